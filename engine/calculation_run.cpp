@@ -1,0 +1,223 @@
+// The calculation run and the summary file.
+//
+// The summary file is 8-bit text with CR LF line ends: one header line of 59 column names,
+// then one row per station in the order given, fields joined by ";" without quoting. The run
+// creates the file anew, writes the header, and for each station reads the file, computes its
+// statistics and writes its row. A failure ends the run; what was written stays in the file.
+
+#include "calculation_run.h"
+
+#include "number_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+
+namespace zark {
+
+const std::string SummaryHeaderLine =
+    "Name;ID;Area;Lat;Lon;Years;Start;End;File;"
+    "Q_(cms);Qstd_(cms);L_(Mg/d);Lstd_(Mg/d);SSY_(T/qkm/a);SSYstd_(T/qkm/a);"
+    "Q_Num;Q_1;Q_10;Q_20;Q_30;Q_40;Q_50;Q_60;Q_70;Q_80;Q_90;Q_95;Q_99;Q_100;"
+    "C_Num;C_1;C_10;C_20;C_30;C_40;C_50;C_60;C_70;C_80;C_90;C_95;C_99;C_100;"
+    "L_Num;L_1;L_10;L_20;L_30;L_40;L_50;L_60;L_70;L_80;L_90;L_95;L_99;L_100;"
+    "Q_MeanPos;L_MeanPos";
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+class RowWriter {
+public:
+  RowWriter(std::string& row, char decimalSeparator) : m_row(row), m_separator(decimalSeparator) {}
+
+  void Text(const std::string& text) {
+    Next();
+    m_row += text;
+  }
+  void Whole(long value) {
+    Next();
+    m_row += std::to_string(value);
+  }
+  template <typename T>
+  void Number(T value, int decimals) {
+    Next();
+    AppendNumber(m_row, value, decimals, m_separator);
+  }
+  void Ranks(long count, const RankTable& ranks) {
+    Whole(count);
+    for (float slot : std::span(ranks.slots).first(10)) Number(slot, 0);
+    Number(ranks.p95, 0);
+    Number(ranks.p99, 0);
+    Number(ranks.slots[10], 0);
+  }
+
+private:
+  void Next() {
+    if (m_fields++ > 0) m_row += ';';
+  }
+
+  std::string& m_row;
+  char m_separator;
+  int m_fields = 0;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string SystemReason() {
+  return std::strerror(errno);
+}
+
+}  // namespace
+
+std::string FormatSummaryRow(const StationFile& station, const SeriesSummary& summary,
+                             const std::string& fileName, char decimalSeparator) {
+  std::string row;
+  row.reserve(512);
+  RowWriter w(row, decimalSeparator);
+  const bool anyData = station.dataLineCount > 0;
+
+  w.Text(station.nameText);
+  w.Text(station.idText);
+  w.Text(station.areaText);
+  w.Text(station.latitudeText);
+  w.Text(station.longitudeText);
+  w.Number(static_cast<double>(station.lineCount - 9) / 365.0, 1);
+  w.Number(anyData ? station.firstYear : double{MissingValue}, 0);
+  w.Whole(anyData ? station.lastYear : -99);
+  w.Text(fileName);
+
+  if (summary.meanQIsSingle) {
+    w.Number(static_cast<float>(summary.meanQ), 2);
+  } else {
+    w.Number(summary.meanQ, 2);
+  }
+  w.Number(summary.spreadQ, 2);
+  w.Number(summary.meanL, 2);
+  w.Number(summary.spreadL, 2);
+  w.Number(summary.yield, 2);
+  w.Number(summary.yieldSpread, 2);
+
+  w.Ranks(summary.countQ, summary.ranksQ);
+  w.Ranks(summary.countC, summary.ranksC);
+  w.Ranks(summary.countL, summary.ranksL);
+  w.Whole(summary.meanPosQ);
+  w.Whole(summary.meanPosL);
+  return row;
+}
+
+std::string InputPath(const std::string& directory, const std::string& fileName) {
+  constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+  std::string path = directory;
+  if (path.empty() || path.back() != kSeparator) path += kSeparator;
+  path += fileName;
+  return path;
+}
+
+std::vector<std::string> ListDirectoryFiles(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(directory, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code typeError;
+    if (!it->is_directory(typeError)) names.push_back(it->path().filename().string());
+  }
+  if (error) {
+    throw EngineFailure(directory.string(), 0, "cannot list directory: " + error.message());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultPath,
+                                            const std::vector<SummaryInput>& inputs,
+                                            const SummaryOptions& options) {
+  const std::string resultName = resultPath.string();
+  for (const auto& input : inputs) {
+    std::error_code error;
+    if (std::filesystem::equivalent(resultPath, input.path, error)) {
+      return {EngineFailure(resultName, 0, "result file is one of the station files")};
+    }
+  }
+
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(resultName.c_str(), "wb"));
+  if (!file) return {EngineFailure(resultName, 0, "cannot create result file: " + SystemReason())};
+
+  std::vector<EngineFailure> failures;
+  const auto writeLine = [&](const std::string& line) {
+    if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() ||
+        std::fwrite(kLineEnd, 1, 2, file.get()) != 2) {
+      failures.emplace_back(resultName, 0, "cannot write result file: " + SystemReason());
+      return false;
+    }
+    return true;
+  };
+
+  if (writeLine(SummaryHeaderLine)) {
+    for (const auto& input : inputs) {
+      if (options.onFileStarted) options.onFileStarted(input);
+      const std::string inputName = input.path.string();
+      std::optional<std::string> row;
+      try {
+        StationFile station = ReadStationFile(input.path, options.decimalSeparator);
+        const SeriesSummary summary =
+            ComputeSeriesSummary(station, inputName, options.decimalSeparator);
+        row = FormatSummaryRow(station, summary, input.fileName, options.decimalSeparator);
+      } catch (const EngineFailure& failure) {
+        failures.push_back(failure);
+      } catch (const std::bad_alloc&) {
+        failures.emplace_back(inputName, 0, "not enough memory to read the file");
+      } catch (const std::exception& other) {
+        failures.emplace_back(inputName, 0, other.what());
+      }
+      if (!row) {
+        if (options.keepGoing) continue;
+        break;
+      }
+      if (!writeLine(*row)) break;
+    }
+  }
+
+  // Buffered rows reach the device here; a full disk shows up now at the latest.
+  const bool flushed = std::fflush(file.get()) == 0;
+  const std::string flushReason = flushed ? std::string() : SystemReason();
+  const bool closed = std::fclose(file.release()) == 0;
+  if (!flushed || !closed) {
+    failures.emplace_back(resultName, 0,
+                          "cannot write result file: " + (flushed ? SystemReason() : flushReason));
+  }
+  return failures;
+}
+
+void RunCalculation(const std::string& resultPath, const std::string& directory,
+                    const std::vector<FileEntry>& entries, StatusSink& sink,
+                    char decimalSeparator) {
+  sink.SetBusy(true);
+  std::vector<SummaryInput> inputs;
+  for (const auto& entry : entries) {
+    if (entry.selected) inputs.push_back({InputPath(directory, entry.name), entry.name});
+  }
+  SummaryOptions options;
+  options.decimalSeparator = decimalSeparator;
+  options.onFileStarted = [&sink](const SummaryInput& input) {
+    sink.SetStatus("Actual file: " + input.fileName);
+  };
+
+  if (WriteSummaryFile(resultPath, inputs, options).empty()) {
+    sink.SetStatus("Calculation finished");
+    sink.SetBusy(false);
+    return;
+  }
+  sink.SetBusy(false);
+  sink.ShowFailure("Wrong input files.\n\rCheck them again, please.", "User Error");
+  sink.SetStatus("0%");
+}
+
+}  // namespace zark

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine_failure.h"
+#include "series_statistics.h"
+#include "station_file.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zark {
+
+/// The first line of every summary file: the 59 column names.
+extern const std::string SummaryHeaderLine;
+
+/// The window side of a run: busy pointer, status line and failure message.
+class StatusSink {
+public:
+  virtual ~StatusSink() = default;
+  virtual void SetBusy(bool busy) = 0;
+  virtual void SetStatus(const std::string& text) = 0;
+  /// Shows a modal message with an OK button and waits until it is closed.
+  virtual void ShowFailure(const std::string& text, const std::string& title) = 0;
+};
+
+/// One row of the summary file (without its line end): the 59 fields joined by ";".
+std::string FormatSummaryRow(const StationFile& station, const SeriesSummary& summary,
+                             const std::string& fileName, char decimalSeparator);
+
+/// A file name of the file list with its selected flag.
+struct FileEntry {
+  std::string name;
+  bool selected = false;
+};
+
+/// The directory path, the platform's path separator unless the directory ends in one, and
+/// the file name.
+std::string InputPath(const std::string& directory, const std::string& fileName);
+
+/// The files of a directory (everything but subdirectories), in byte order of their names: the
+/// order of the window's file list. Throws EngineFailure when the directory cannot be listed.
+std::vector<std::string> ListDirectoryFiles(const std::filesystem::path& directory);
+
+/// A station file to summarise: where it is, and the name its row shows.
+struct SummaryInput {
+  std::filesystem::path path;
+  std::string fileName;
+};
+
+struct SummaryOptions {
+  char decimalSeparator = '.';
+  /// Skip a failing station file and go on with the next. A failure of the result file always
+  /// ends the run.
+  bool keepGoing = false;
+  /// Called before each station file is read.
+  std::function<void(const SummaryInput&)> onFileStarted;
+};
+
+/// Writes the summary file of `inputs` in their order and closes every file before it returns.
+/// Gives the failures met, in order; none means the summary is complete. Without keepGoing
+/// the run stops at the first failure, and the file keeps the header and the rows before it.
+/// A result path that names one of the inputs fails before anything is created.
+std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultPath,
+                                            const std::vector<SummaryInput>& inputs,
+                                            const SummaryOptions& options);
+
+/// The run of the Calculate button: summarises the selected entries of `directory` into
+/// `resultPath`, reporting through `sink`; any failure shows one fixed message.
+void RunCalculation(const std::string& resultPath, const std::string& directory,
+                    const std::vector<FileEntry>& entries, StatusSink& sink, char decimalSeparator);
+
+}  // namespace zark

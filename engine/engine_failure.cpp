@@ -1,0 +1,26 @@
+#include "engine_failure.h"
+
+namespace zark {
+
+namespace {
+
+std::string Describe(const std::string& path, long line, const std::string& reason) {
+  std::string text = path;
+  if (line > 0) {
+    text += ':';
+    text += std::to_string(line);
+  }
+  text += ": ";
+  text += reason;
+  return text;
+}
+
+}  // namespace
+
+EngineFailure::EngineFailure(std::string path, long line, std::string reason)
+    : std::runtime_error(Describe(path, line, reason)),
+      m_path(std::move(path)),
+      m_line(line),
+      m_reason(std::move(reason)) {}
+
+}  // namespace zark

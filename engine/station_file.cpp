@@ -1,0 +1,242 @@
+// The station daily-values file.
+//
+// Nine header lines, then one line per day. Line 0 holds the name after 25 characters, line 1
+// the identifier after 28, line 2 the drainage area in square miles from its 23rd character
+// on, line 3 the latitude (DDMMSS) after 29 characters and line 4 the longitude (DDDMMSS)
+// after 28; lines 5 to 8 are ignored. A data line holds eight or nine fields, each followed by
+// exactly one space: field 2 is the year, 5 the discharge Q, 6 the concentration C and 8 the
+// load L; -99 marks a missing value. An empty line ends the data: its slot and all later ones
+// are missing days.
+//
+// A line ends at LF or at the end of the file; one CR right before that end belongs to the
+// line end, so LF-only files read exactly as CR LF files do. The file is read into memory
+// once; the line count sizes the three series, and the parse runs over the same bytes.
+
+#include "station_file.h"
+
+#include "engine_failure.h"
+#include "number_text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace zark {
+
+namespace {
+
+constexpr int kHeaderLines = 9;
+constexpr double kSquareKilometresPerSquareMile = 2.58984649;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error) throw EngineFailure(name, 0, "cannot open: " + error.message());
+  if (std::filesystem::is_directory(status)) throw EngineFailure(name, 0, "is a directory");
+  if (!std::filesystem::is_regular_file(status)) {
+    throw EngineFailure(name, 0, "not a regular file");
+  }
+
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+  if (!file) throw EngineFailure(name, 0, std::string("cannot open: ") + std::strerror(errno));
+
+  std::string bytes;
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error) bytes.reserve(static_cast<std::size_t>(size));
+  char chunk[1 << 16];
+  for (;;) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+    bytes.append(chunk, got);
+    if (got < sizeof chunk) break;
+  }
+  if (std::ferror(file.get())) {
+    throw EngineFailure(name, 0, std::string("cannot read: ") + std::strerror(errno));
+  }
+  return bytes;
+}
+
+long CountLines(std::string_view bytes) {
+  long count = 0;
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+    ++count;
+    at = static_cast<const char*>(found) + 1;
+  }
+  if (!bytes.empty() && bytes.back() != '\n') ++count;
+  return count;
+}
+
+/// Hands out the lines of a buffer one by one, without their line ends.
+class LineReader {
+public:
+  explicit LineReader(std::string_view bytes) : m_rest(bytes) {}
+
+  bool AtEnd() const { return m_rest.empty(); }
+
+  std::string_view Next() {
+    std::string_view line;
+    const std::size_t newline = m_rest.find('\n');
+    if (newline == std::string_view::npos) {
+      line = m_rest;
+      m_rest = {};
+    } else {
+      line = m_rest.substr(0, newline);
+      m_rest.remove_prefix(newline + 1);
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+
+private:
+  std::string_view m_rest;
+};
+
+/// Builds failures for one file, with line numbers from 1.
+class Failures {
+public:
+  explicit Failures(const std::string& path) : m_path(path) {}
+  [[noreturn]] void At(long lineIndex, std::string reason) const {
+    throw EngineFailure(m_path, lineIndex + 1, std::move(reason));
+  }
+
+private:
+  const std::string& m_path;
+};
+
+std::string_view After(std::string_view line, std::size_t skip) {
+  return line.size() > skip ? line.substr(skip) : std::string_view{};
+}
+
+std::string_view TextAfter(std::string_view line, std::size_t skip, long index, const char* what,
+                           const Failures& fail) {
+  if (line.size() < skip) {
+    fail.At(index,
+            std::string(what) + " line is shorter than " + std::to_string(skip) + " characters");
+  }
+  return line.substr(skip);
+}
+
+std::string AreaText(std::string_view line, long index, char separator, const Failures& fail) {
+  const auto squareMiles = NumberFromText(After(line, 22));
+  if (!squareMiles) fail.At(index, "drainage area is out of range");
+  const double squareKilometres = *squareMiles * kSquareKilometresPerSquareMile;
+  if (!std::isfinite(squareKilometres)) fail.At(index, "drainage area is out of range");
+  std::string text = FormatNumber(squareKilometres, 2, separator);
+  const std::string zero = std::string("0") + separator + "00";
+  return text == zero ? std::string("-99") : text;
+}
+
+/// Decimal degrees of a DDMMSS (DDDMMSS) whole number, as text with six decimals.
+std::string DegreesText(std::string_view text, double sign, long index, const char* what,
+                        char separator, const Failures& fail) {
+  if (text.empty()) return "-99";
+  const auto whole = WholeNumberFromText(text, separator);
+  if (!whole) fail.At(index, std::string(what) + " is not a whole number");
+  const std::int32_t v = *whole;
+  const std::int32_t degrees = v / 10000;
+  const std::int32_t minutes = (v % 10000) / 100;
+  const std::int32_t seconds = (v % 10000) % 100;
+  const double value = degrees + minutes / 60.0 + seconds / 3600.0;
+  return FormatNumber(value * sign, 6, separator);
+}
+
+float SeriesValue(std::string_view field, long index, const char* what, const Failures& fail) {
+  const auto number = NumberFromText(field);
+  const auto single = number ? ToSingle(*number) : std::nullopt;
+  if (!single) fail.At(index, std::string(what) + " is out of range");
+  return *single;
+}
+
+}  // namespace
+
+StationFile ReadStationFile(const std::filesystem::path& path, char decimalSeparator) {
+  return ParseStationFile(ReadFileBytes(path), path.string(), decimalSeparator);
+}
+
+StationFile ParseStationFile(std::string_view bytes, const std::string& path,
+                             char decimalSeparator) {
+  const Failures fail(path);
+  StationFile station;
+  const long n = CountLines(bytes);
+  station.lineCount = n;
+  if (n < kHeaderLines) fail.At(n, "file ends before its nine header lines");
+
+  station.q.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+  station.c.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+  station.l.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+
+  LineReader lines(bytes);
+  for (long i = 0; i < kHeaderLines; ++i) {
+    const std::string_view line = lines.Next();
+    switch (i) {
+      case 0:
+        station.nameText = TextAfter(line, 25, i, "name", fail);
+        break;
+      case 1:
+        station.idText = TextAfter(line, 28, i, "identifier", fail);
+        break;
+      case 2:
+        station.areaText = AreaText(line, i, decimalSeparator, fail);
+        break;
+      case 3:
+        station.latitudeText = DegreesText(TextAfter(line, 29, i, "latitude", fail), 1.0, i,
+                                           "latitude", decimalSeparator, fail);
+        break;
+      case 4:
+        station.longitudeText = DegreesText(TextAfter(line, 28, i, "longitude", fail), -1.0, i,
+                                            "longitude", decimalSeparator, fail);
+        break;
+      default:
+        break;
+    }
+    station.q[i] = station.c[i] = station.l[i] = MissingValue;
+  }
+
+  long k = kHeaderLines;
+  for (; k < n; ++k) {
+    const std::string_view line = lines.Next();
+    if (line.empty()) break;
+    if (line.back() != ' ') fail.At(k, "data line does not end with a space");
+
+    // Positions of the first eight spaces; every field is followed by one.
+    std::size_t spaces[8];
+    int count = 0;
+    for (std::size_t at = line.find(' '); at != std::string_view::npos;
+         at = line.find(' ', at + 1)) {
+      if (count == 9) fail.At(k, "data line has more than nine fields");
+      if (count < 8) spaces[count] = at;
+      ++count;
+    }
+    if (count < 8) fail.At(k, "data line has fewer than eight fields");
+
+    const auto field = [&](int number) {
+      // The stretch from the space before field `number` up to the space after it.
+      return line.substr(spaces[number - 2], spaces[number - 1] - spaces[number - 2]);
+    };
+    station.q[k] = SeriesValue(field(5), k, "discharge", fail);
+    station.c[k] = SeriesValue(field(6), k, "concentration", fail);
+    station.l[k] = SeriesValue(field(8), k, "load", fail);
+
+    const auto year = NumberFromText(field(2));
+    if (!year) fail.At(k, "year is out of range");
+    if (*year < station.firstYear) station.firstYear = *year;
+    if (*year > station.lastYear) {
+      const double rounded = std::nearbyint(*year);
+      if (rounded > 32767) fail.At(k, "year is above 32767");
+      station.lastYear = static_cast<std::int16_t>(rounded);
+    }
+  }
+  station.dataLineCount = k - kHeaderLines;
+  for (; k < n; ++k) station.q[k] = station.c[k] = station.l[k] = MissingValue;
+  return station;
+}
+
+}  // namespace zark

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zark {
+
+/// One daily series of a station file: slot k holds the value of line k, slots 0 to 8 (the
+/// header lines) and missing days hold MissingValue, and the last slot (n) holds 0.
+using ValueSeries = std::vector<float>;
+
+/// A station file as read: header texts, line count, period and the three daily series.
+struct StationFile {
+  std::string nameText;
+  std::string idText;
+  std::string areaText;       ///< square kilometres, two decimals, or "-99"
+  std::string latitudeText;   ///< decimal degrees, six decimals, or "-99"
+  std::string longitudeText;  ///< decimal degrees (west negative), six decimals, or "-99"
+  long lineCount = 0;         ///< n: every line of the file, header lines included
+  long dataLineCount = 0;     ///< data lines read before the end or an empty line
+  double firstYear = 10000;
+  std::int16_t lastYear = 0;
+  ValueSeries q;  ///< daily discharge, cubic metres per second
+  ValueSeries c;  ///< daily sediment concentration
+  ValueSeries l;  ///< daily sediment load, tonnes per day
+};
+
+/// Reads a station file. Throws EngineFailure naming the path, the line and the reason when
+/// the file cannot be read or breaks the format. Numbers are written with
+/// `decimalSeparator`, and latitude and longitude are read with it.
+StationFile ReadStationFile(const std::filesystem::path& path, char decimalSeparator);
+
+/// The same, from the file's bytes; `path` names the file in failures.
+StationFile ParseStationFile(std::string_view bytes, const std::string& path,
+                             char decimalSeparator);
+
+}  // namespace zark

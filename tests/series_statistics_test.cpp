@@ -1,0 +1,216 @@
+#include "series_statistics.h"
+
+#include "engine_failure.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace zark {
+namespace {
+
+using testing::DataLine;
+using testing::StationHeader;
+
+/// A station whose data lines hold the given discharges and loads (concentration 1).
+StationFile StationOf(const std::vector<std::string>& q, const std::vector<std::string>& l = {},
+                      const std::string& area = "100") {
+  std::string text = StationHeader("N", "I", area);
+  for (std::size_t i = 0; i < std::max(q.size(), l.size()); ++i) {
+    text += DataLine("2000", i < q.size() ? q[i] : "1", "1", i < l.size() ? l[i] : "1");
+  }
+  return ParseStationFile(text, "s.txt", '.');
+}
+
+SeriesSummary Summarise(StationFile& station) {
+  return ComputeSeriesSummary(station, "s.txt", '.');
+}
+
+std::vector<std::string> Numbers(std::vector<int> values) {
+  std::vector<std::string> texts;
+  for (int v : values) texts.push_back(std::to_string(v));
+  return texts;
+}
+
+TEST(ComputeSeriesSummary, OneToTenInAnyOrder) {
+  std::vector<int> values(10);
+  std::iota(values.begin(), values.end(), 1);
+  std::mt19937 random(7);
+  for (int round = 0; round < 5; ++round) {
+    std::shuffle(values.begin(), values.end(), random);
+    StationFile station = StationOf(Numbers(values));
+    const SeriesSummary s = Summarise(station);
+    EXPECT_EQ(s.countQ, 10);
+    EXPECT_EQ(s.meanQ, 5.5);
+    EXPECT_TRUE(s.meanQIsSingle);
+    EXPECT_NEAR(s.spreadQ, 2.872281, 1e-6);
+    const std::array<float, 11> ranks = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10};
+    EXPECT_EQ(s.ranksQ.slots, ranks);
+    EXPECT_EQ(s.ranksQ.p95, 10);
+    EXPECT_EQ(s.ranksQ.p99, 10);
+    // 5 in slot 13 and 6 in slot 14 are equally near 5.5; the lower slot wins.
+    EXPECT_EQ(s.meanPosQ, 72);
+    // The series stay sorted, the missing marker first.
+    EXPECT_TRUE(std::is_sorted(station.q.begin() + 9, station.q.end() - 1));
+  }
+}
+
+TEST(ComputeSeriesSummary, MissingDaysTakeNoPart) {
+  StationFile station = StationOf({"-99", "3", "1", "-99", "2", "4", "8", "5", "7", "6"});
+  const SeriesSummary s = Summarise(station);
+  EXPECT_EQ(s.countQ, 8);
+  EXPECT_EQ(s.meanQ, 4.5);
+  EXPECT_NEAR(s.spreadQ, std::sqrt(5.25), 1e-12);
+  EXPECT_EQ(s.ranksQ.slots[0], 1);
+  EXPECT_EQ(s.ranksQ.slots[5], 5);  // o + floor(0.8 x 5) = o + 4
+  EXPECT_EQ(s.ranksQ.slots[10], 8);
+
+  // Valid values around -99: the missing day itself lies at distance 0 from the mean but is
+  // no candidate; the first of the two values at distance 1 wins.
+  StationFile aroundMissing = StationOf({"-98", "-99", "-100"});
+  const SeriesSummary t = Summarise(aroundMissing);
+  EXPECT_EQ(t.countQ, 2);
+  EXPECT_EQ(t.meanQ, -99);
+  EXPECT_EQ(t.spreadQ, 1);
+  EXPECT_EQ(t.meanPosQ, 90);  // slot 10 of 0 to 11
+}
+
+TEST(ComputeSeriesSummary, ASeriesWithoutValuesHasNoStatistics) {
+  for (const auto& values : std::vector<std::vector<std::string>>{{}, {"-99", "-99"}}) {
+    StationFile station = StationOf(values, values);
+    const SeriesSummary s = Summarise(station);
+    EXPECT_EQ(s.countQ, 0);
+    EXPECT_EQ(s.countL, 0);
+    for (double statistic :
+         {s.meanQ, s.spreadQ, s.meanL, s.spreadL, double{s.yield}, double{s.yieldSpread}}) {
+      EXPECT_EQ(statistic, MissingValue);
+    }
+    for (const RankTable* ranks : {&s.ranksQ, &s.ranksL}) {
+      for (float slot : ranks->slots) EXPECT_EQ(slot, MissingValue);
+      EXPECT_EQ(ranks->p95, MissingValue);
+      EXPECT_EQ(ranks->p99, MissingValue);
+    }
+    EXPECT_EQ(s.meanPosQ, -99);
+    EXPECT_EQ(s.meanPosL, -99);
+    EXPECT_EQ(s.countC, static_cast<long>(values.size()));
+  }
+}
+
+TEST(ComputeSeriesSummary, RealNegativeMeansAreNotMissing) {
+  StationFile station = StationOf({"-98", "-100"}, {"-99.5", "-98.5"});
+  const SeriesSummary s = Summarise(station);
+  EXPECT_EQ(s.meanQ, -99);
+  EXPECT_EQ(s.spreadQ, 1);
+  EXPECT_EQ(s.meanL, -99);
+  EXPECT_EQ(s.spreadL, 0.5);
+  EXPECT_FLOAT_EQ(s.yield, static_cast<float>(365 * -99.0 / 258.98));
+}
+
+TEST(ComputeSeriesSummary, Yield) {
+  StationFile station = StationOf({"1", "1"}, {"2", "3"}, "38.6123");
+  ASSERT_EQ(station.areaText, "100.00");
+  const SeriesSummary s = Summarise(station);
+  EXPECT_EQ(s.meanL, 2.5);
+  EXPECT_EQ(s.yield, 9.125f);
+  EXPECT_EQ(s.spreadL, 0.5);
+  EXPECT_EQ(s.yieldSpread, 1.825f);
+
+  StationFile noArea = StationOf({"1"}, {"2"}, "0");
+  const SeriesSummary t = Summarise(noArea);
+  EXPECT_EQ(t.meanL, 2);
+  EXPECT_EQ(t.yield, MissingValue);
+  EXPECT_EQ(t.yieldSpread, MissingValue);
+}
+
+TEST(ComputeSeriesSummary, RankIndexesFormTheQuotientFirst) {
+  std::vector<int> values(460);
+  std::iota(values.begin(), values.end(), 1);
+  StationFile station = StationOf(Numbers(values));
+  const SeriesSummary s = Summarise(station);
+  EXPECT_EQ(s.ranksQ.slots[1], 47);
+  EXPECT_EQ(s.ranksQ.p95, 437);  // 4.6 x 95 is 436.99999999999994 in double precision
+  EXPECT_EQ(s.ranksQ.p99, 456);
+}
+
+TEST(ComputeSeriesSummary, PositionFormsTheQuotientFirst) {
+  // n = 101; slots 9 to 28 are missing days, the nearest value lies in slot 29.
+  std::vector<std::string> values(20, "-99");
+  values.resize(92, "5");
+  StationFile station = StationOf(values);
+  ASSERT_EQ(station.lineCount, 101);
+  EXPECT_EQ(Summarise(station).meanPosQ, 28);  // 0.29 x 100 falls just below 29
+}
+
+TEST(ComputeSeriesSummary, ValuesBelowTheMissingMarkerAreOrdinaryValues) {
+  StationFile station = StationOf({"5", "-150", "-99", "-1e6"});
+  const SeriesSummary s = Summarise(station);
+  EXPECT_EQ(s.countQ, 3);
+  EXPECT_EQ(s.ranksQ.slots[0], -1e6f);
+  EXPECT_EQ(s.ranksQ.slots[4], -150);  // o + floor(0.3 x 4)
+  EXPECT_EQ(s.ranksQ.slots[10], 5);
+}
+
+TEST(ComputeSeriesSummary, TheMeanOfQStaysADoubleOverMoreThan32767Values) {
+  for (long count : {32767L, 32768L}) {
+    std::vector<std::string> values(static_cast<std::size_t>(count), "0");
+    values[0] = "1";
+    StationFile station = StationOf(values, {"1"});
+    const SeriesSummary s = Summarise(station);
+    const double quotient = 1.0 / static_cast<double>(count);
+    EXPECT_EQ(s.meanQIsSingle, count == 32767);
+    EXPECT_EQ(s.meanQ,
+              count == 32767 ? static_cast<double>(static_cast<float>(quotient)) : quotient);
+  }
+}
+
+TEST(ComputeSeriesSummary, StatisticsThatOverflowFail) {
+  struct Case {
+    std::vector<std::string> q, l;
+    std::string area;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"3e38", "3e38"}, {}, "100", "sum of discharges overflows single precision"},
+      {{"1"}, {"3e38", "3e38"}, "100", "sum of loads overflows single precision"},
+      {{"1"}, {"3e38", "-3e38"}, "100", "sum of squared loads overflows single precision"},
+      {{"1"}, {"1e37"}, "0.004", "sediment yield overflows single precision"},
+      {{"-3e38", "3e38", "3e38"}, {}, "100", "spread of discharges overflows"},
+  };
+  for (const auto& c : cases) {
+    StationFile station = StationOf(c.q, c.l, c.area);
+    try {
+      Summarise(station);
+      ADD_FAILURE() << "no failure: " << c.reason;
+    } catch (const EngineFailure& failure) {
+      EXPECT_EQ(failure.reason(), c.reason);
+      EXPECT_EQ(failure.path(), "s.txt");
+    }
+  }
+}
+
+TEST(SortAscending, SortsAnyOrderWithTheMissingMarkerFirst) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> pick(-120, 120);
+  ValueSeries series(200000);
+  for (auto& v : series) v = static_cast<float>(pick(random));
+  ValueSeries expected = series;
+  std::stable_partition(expected.begin(), expected.end(), [](float v) { return v == -99; });
+  const auto firstValid =
+      std::find_if(expected.begin(), expected.end(), [](float v) { return v != -99; });
+  std::sort(firstValid, expected.end());
+  SortAscending(series, 0, static_cast<long>(series.size()) - 1);
+  EXPECT_EQ(series, expected);
+
+  // An organ-pipe order, a classic worst case for a middle-pivot partition sort.
+  ValueSeries pipe(2'000'000);
+  const long half = static_cast<long>(pipe.size() / 2);
+  for (long i = 0; i < half; ++i) pipe[i] = pipe[pipe.size() - 1 - i] = static_cast<float>(i);
+  SortAscending(pipe, 0, static_cast<long>(pipe.size()) - 1);
+  EXPECT_TRUE(std::is_sorted(pipe.begin(), pipe.end()));
+}
+
+}  // namespace
+}  // namespace zark

@@ -1,0 +1,235 @@
+#include "station_file.h"
+
+#include "engine_failure.h"
+#include "number_text.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace zark {
+namespace {
+
+using testing::DataLine;
+using testing::ExampleStation;
+using testing::StationHeader;
+
+StationFile Parse(const std::string& bytes, char separator = '.') {
+  return ParseStationFile(bytes, "s.txt", separator);
+}
+
+/// The failure that parsing `bytes` gives, as "line: reason".
+std::string FailureOf(const std::string& bytes, char separator = '.') {
+  try {
+    Parse(bytes, separator);
+  } catch (const EngineFailure& failure) {
+    EXPECT_EQ(failure.path(), "s.txt");
+    return std::to_string(failure.line()) + ": " + failure.reason();
+  }
+  return "no failure";
+}
+
+TEST(ReadStationFile, ReadsTheWorkedExample) {
+  const StationFile s = Parse(ExampleStation());
+  EXPECT_EQ(s.nameText, "TEST RIVER");
+  EXPECT_EQ(s.idText, "GAUGE7");
+  EXPECT_EQ(s.areaText, "258.98");
+  EXPECT_EQ(s.latitudeText, "45.000000");
+  EXPECT_EQ(s.longitudeText, "-100.000000");
+  EXPECT_EQ(s.lineCount, 19);
+  EXPECT_EQ(s.dataLineCount, 10);
+  EXPECT_EQ(s.firstYear, 2000);
+  EXPECT_EQ(s.lastYear, 2001);
+  const ValueSeries q = {-99, -99, -99, -99, -99, -99, -99, -99, -99, 1,
+                         2,   3,   4,   5,   6,   7,   8,   9,   10,  0};
+  EXPECT_EQ(s.q, q);
+  EXPECT_EQ(s.c[11], MissingValue);
+  EXPECT_EQ(s.l[13], MissingValue);
+  EXPECT_EQ(s.l[18], 10.0f);
+}
+
+TEST(ReadStationFile, AFileOfNineLinesHasNoDataSlot) {
+  const StationFile s = Parse(StationHeader());
+  EXPECT_EQ(s.lineCount, 9);
+  EXPECT_EQ(s.dataLineCount, 0);
+  EXPECT_EQ(s.firstYear, 10000);
+  EXPECT_EQ(s.lastYear, 0);
+  const ValueSeries expected = {-99, -99, -99, -99, -99, -99, -99, -99, -99, 0};
+  EXPECT_EQ(s.q, expected);
+  EXPECT_EQ(s.c, expected);
+  EXPECT_EQ(s.l, expected);
+}
+
+TEST(ReadStationFile, HeaderTexts) {
+  struct Case {
+    const char* area;
+    const char* latitude;
+    const char* longitude;
+    char separator;
+    const char* areaText;
+    const char* latitudeText;
+    const char* longitudeText;
+  };
+  const Case cases[] = {
+      {"1 234.5 sq mi", "403512", "1052000", '.', "3197.17", "40.586667", "-105.333333"},
+      {"0.001", "", "", '.', "-99", "-99", "-99"},
+      {"", " 403512,5 ", "1052000", ',', "-99", "40,586667", "-105,333333"},
+      {"100", "-403512", "-1052000", ',', "258,98", "-40,586667", "105,333333"},
+      {"-100", "403513.5", "0", '.', "-258.98", "40.587222", "0.000000"},
+      {"abc", "+5", "1", '.', "-99", "0.001389", "-0.000278"},
+  };
+  for (const auto& c : cases) {
+    const StationFile s =
+        Parse(StationHeader("N", "I", c.area, c.latitude, c.longitude), c.separator);
+    EXPECT_EQ(s.areaText, c.areaText) << c.area;
+    EXPECT_EQ(s.latitudeText, c.latitudeText) << c.latitude;
+    EXPECT_EQ(s.longitudeText, c.longitudeText) << c.longitude;
+  }
+}
+
+TEST(ReadStationFile, NameIdAndFileNameAreKeptByteForByte) {
+  const StationFile s = Parse(StationHeader("  R\xE4o; \"x\"  ", "\xFF\x01;"));
+  EXPECT_EQ(s.nameText, "  R\xE4o; \"x\"  ");
+  EXPECT_EQ(s.idText, "\xFF\x01;");
+}
+
+TEST(ReadStationFile, BrokenHeadersFailWithLineAndReason) {
+  const std::string good = StationHeader();
+  const auto withLine = [&](int index, const std::string& text) {
+    std::string bytes;
+    std::size_t at = 0;
+    for (int i = 0; i < 9; ++i) {
+      const std::size_t end = good.find("\r\n", at) + 2;
+      bytes += i == index ? text + "\r\n" : good.substr(at, end - at);
+      at = end;
+    }
+    return bytes;
+  };
+  struct Case {
+    std::string bytes;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"", "1: file ends before its nine header lines"},
+      {good.substr(0, good.size() - 21), "9: file ends before its nine header lines"},
+      {withLine(0, std::string(24, 'x')), "1: name line is shorter than 25 characters"},
+      {withLine(1, std::string(27, 'x')), "2: identifier line is shorter than 28 characters"},
+      {withLine(3, std::string(28, 'x')), "4: latitude line is shorter than 29 characters"},
+      {withLine(4, std::string(27, 'x')), "5: longitude line is shorter than 28 characters"},
+      {withLine(3, std::string(29, 'x') + "40x"), "4: latitude is not a whole number"},
+      {withLine(3, std::string(29, 'x') + "   "), "4: latitude is not a whole number"},
+      {withLine(4, std::string(28, 'x') + "9999999999"), "5: longitude is not a whole number"},
+      {withLine(2, std::string(22, 'x') + "1e309"), "3: drainage area is out of range"},
+      {withLine(2, std::string(22, 'x') + "1e308"), "3: drainage area is out of range"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FailureOf(c.bytes), c.failure) << c.bytes;
+  EXPECT_EQ(Parse(withLine(2, std::string(22, 'x'))).areaText, "-99");
+  EXPECT_EQ(Parse(withLine(3, std::string(29, 'x'))).latitudeText, "-99");
+}
+
+TEST(ReadStationFile, DataLines) {
+  struct Case {
+    std::string line;
+    const char* failure;  // nullptr when the line reads
+    float q = 0, c = 0, l = 0;
+    double year = 0;
+  };
+  const Case cases[] = {
+      {"7 1990 10 1 12.5 45 0 1.52 ", nullptr, 12.5f, 45, 1.52f, 1990},
+      {"7 1990 10 1 12.5 45 0 1.52 9 ", nullptr, 12.5f, 45, 1.52f, 1990},
+      {"7 1990 10 1 -99 x 0 1e-50 ", nullptr, -99, 0, 0, 1990},
+      {" 1990 1 1 0.1 2E1 0 3D0 ", nullptr, 0.1f, 20, 3, 1990},
+      {"7 1990 10 1 12.5 45 0 1.52", "10: data line does not end with a space"},
+      {"7 1990 10 1 12.5 45 0 1.52 \r", "10: data line does not end with a space"},
+      {"1 2 3 4 5 6 7 8 9 10 ", "10: data line has more than nine fields"},
+      {std::string(10000, ' '), "10: data line has more than nine fields"},
+      {"1 2 3 4 5 6 7 ", "10: data line has fewer than eight fields"},
+      {" ", "10: data line has fewer than eight fields"},
+      {"7 1990 10 1 1e39 45 0 1 ", "10: discharge is out of range"},
+      {"7 1990 10 1 1 -1e39 0 1 ", "10: concentration is out of range"},
+      {"7 1990 10 1 1 1 0 1e999 ", "10: load is out of range"},
+      {"7 1e400 10 1 1 1 0 1 ", "10: year is out of range"},
+      {"7 32768 10 1 1 1 0 1 ", "10: year is above 32767"},
+      {"7 32767.5 10 1 1 1 0 1 ", "10: year is above 32767"},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = StationHeader() + c.line + "\r\n";
+    if (c.failure) {
+      EXPECT_EQ(FailureOf(bytes), c.failure) << c.line;
+      continue;
+    }
+    const StationFile s = Parse(bytes);
+    EXPECT_EQ(s.q[9], c.q) << c.line;
+    EXPECT_EQ(s.c[9], c.c) << c.line;
+    EXPECT_EQ(s.l[9], c.l) << c.line;
+    EXPECT_EQ(s.firstYear, c.year) << c.line;
+  }
+}
+
+TEST(ReadStationFile, YearsGiveThePeriod) {
+  const StationFile s =
+      Parse(StationHeader() + DataLine("1999.5", "1", "1", "1") + DataLine("1998", "1", "1", "1") +
+            DataLine("2000.5", "1", "1", "1") + DataLine("32767.4", "1", "1", "1"));
+  EXPECT_EQ(s.firstYear, 1998);
+  EXPECT_EQ(s.lastYear, 32767);
+  EXPECT_EQ(Parse(StationHeader() + DataLine("1999.5", "1", "1", "1")).lastYear, 2000);
+  EXPECT_EQ(Parse(StationHeader() + DataLine("2000.5", "1", "1", "1")).lastYear, 2000);
+}
+
+TEST(ReadStationFile, AnEmptyLineEndsTheDataAndLeavesMissingDays) {
+  const std::string line = DataLine("2000", "5", "6", "7");
+  const StationFile s = Parse(StationHeader() + line + "\r\n" + line);
+  EXPECT_EQ(s.lineCount, 12);
+  EXPECT_EQ(s.dataLineCount, 1);
+  const ValueSeries q = {-99, -99, -99, -99, -99, -99, -99, -99, -99, 5, -99, -99, 0};
+  EXPECT_EQ(s.q, q);
+  EXPECT_EQ(s.l[10], MissingValue);
+  EXPECT_EQ(s.l[11], MissingValue);
+
+  // A file that ends in a blank line gains a missing day, not a zero discharge.
+  const StationFile trailing = Parse(StationHeader() + line + "\r\n");
+  EXPECT_EQ(trailing.lineCount, 11);
+  EXPECT_EQ(trailing.q[10], MissingValue);
+}
+
+TEST(ReadStationFile, LineEnds) {
+  const std::string crlf = ExampleStation();
+  std::string lf = crlf;
+  std::erase(lf, '\r');
+  const StationFile a = Parse(crlf);
+  const StationFile b = Parse(lf);
+  const StationFile c = Parse(crlf.substr(0, crlf.size() - 2));  // no line end after the last
+  const StationFile d = Parse(crlf.substr(0, crlf.size() - 1));  // a CR at the very end
+  for (const StationFile* s : {&b, &c, &d}) {
+    EXPECT_EQ(s->lineCount, a.lineCount);
+    EXPECT_EQ(s->q, a.q);
+    EXPECT_EQ(s->l, a.l);
+    EXPECT_EQ(s->nameText, a.nameText);
+  }
+  // A CR inside a line belongs to the line.
+  EXPECT_EQ(Parse(StationHeader("A\rB")).nameText, "A\rB");
+  // CR alone ends no line: the whole file is one line.
+  std::string crOnly = crlf;
+  std::erase(crOnly, '\n');
+  EXPECT_EQ(FailureOf(crOnly), "2: file ends before its nine header lines");
+}
+
+class ReadStationFileOnDisk : public testing::TempDirTest {};
+
+TEST_F(ReadStationFileOnDisk, ReadsAFileAndFailsOnWhatIsNoStationFile) {
+  EXPECT_EQ(ReadStationFile(Write("test.txt", ExampleStation()), '.').lineCount, 19);
+  const auto failure = [](const std::filesystem::path& path) {
+    try {
+      ReadStationFile(path, '.');
+    } catch (const EngineFailure& f) {
+      EXPECT_EQ(f.path(), path.string());
+      EXPECT_EQ(f.line(), 0);
+      return f.reason();
+    }
+    return std::string("no failure");
+  };
+  EXPECT_EQ(failure(dir / "missing.txt"), "cannot open: No such file or directory");
+  EXPECT_EQ(failure(dir), "is a directory");
+}
+
+}  // namespace
+}  // namespace zark

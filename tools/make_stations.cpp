@@ -1,0 +1,144 @@
+// zark-make-stations: writes synthetic station daily-values files, for examples, tests and
+// benchmarks. The stations are made up: names, positions and values come from a seeded
+// random generator, so the same arguments always give the same files.
+//
+//   zark-make-stations --output DIR [--stations N] [--min-years A] [--max-years B]
+//                      [--missing PERCENT] [--seed S] [--broken-every K]
+//
+// Daily discharge follows a seasonal cycle with log-normal day-to-day noise, concentration a
+// rating curve of discharge with noise of its own, and load is discharge times concentration
+// (0.0864 turns m3/s times mg/l into tonnes a day). With --broken-every K, every K-th file
+// has a data line without its final space, which a reader must reject.
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+/// Standard normal numbers from a portable engine (Box-Muller), so files do not depend on
+/// the standard library's distributions.
+class Normal {
+public:
+  explicit Normal(std::uint64_t seed) : m_engine(seed) {}
+  double operator()() {
+    const double u1 = (static_cast<double>(m_engine() >> 11) + 1.0) * 0x1.0p-53;
+    const double u2 = static_cast<double>(m_engine() >> 11) * 0x1.0p-53;
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * kPi * u2);
+  }
+  double Uniform() { return static_cast<double>(m_engine() >> 11) * 0x1.0p-53; }
+
+private:
+  std::mt19937_64 m_engine;
+};
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
+                                 decimals).ptr;
+  return std::string(text, end);
+}
+
+/// A header line: `label` padded with dots to `width` characters, then the value.
+std::string HeaderLine(const std::string& label, std::size_t width, const std::string& value) {
+  std::string line = label;
+  line.resize(width - 2, '.');
+  return line + ": " + value + "\r\n";
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+void WriteStation(const std::filesystem::path& path, int index, int years, double missing,
+                  bool broken, Normal& random) {
+  static const char* kRivers[] = {"ALDER", "BIRCH", "CEDAR", "DUNE", "ELM", "FERN", "GRAVEL",
+                                  "HOLLOW", "IRON", "JUNIPER", "KESTREL", "LARCH"};
+  const std::string name = std::string(kRivers[index % 12]) + " CREEK NEAR SITE " +
+                           std::to_string(index + 1) + " (SYNTHETIC)";
+  const int id = 9000000 + index * 37;
+  const double areaSquareMiles = std::exp(3.0 + 4.0 * random.Uniform());
+  const int latitude = 300000 + static_cast<int>(random.Uniform() * 18) * 10000 +
+                       static_cast<int>(random.Uniform() * 60) * 100 +
+                       static_cast<int>(random.Uniform() * 60);
+  const int longitude = 850000 + static_cast<int>(random.Uniform() * 35) * 10000 +
+                        static_cast<int>(random.Uniform() * 60) * 100 +
+                        static_cast<int>(random.Uniform() * 60);
+  const int firstYear = 1950 + static_cast<int>(random.Uniform() * 40);
+
+  std::string text;
+  text += HeaderLine("Station name", 25, name);
+  text += HeaderLine("Station identifier", 28, std::to_string(id));
+  text += HeaderLine("Drainage area", 22, Fixed(areaSquareMiles, 1) + " sq mi");
+  text += HeaderLine("Latitude (DDMMSS)", 29, std::to_string(latitude));
+  text += HeaderLine("Longitude (DDDMMSS)", 28, std::to_string(longitude));
+  text += "Synthetic daily values, made up for trying the program\r\n";
+  text += "Columns: station year month day discharge concentration code load\r\n";
+  text += "Units: m3/s, mg/l, -, t/d; -99 marks a missing value\r\n";
+  text += "----------------------------------------------------------------\r\n";
+
+  const double meanFlow = areaSquareMiles * 0.02;
+  const double rating = 20.0 + 80.0 * random.Uniform();
+  static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int line = 9;
+  for (int year = firstYear; year < firstYear + years; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const int days = kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+      for (int day = 1; day <= days; ++day, ++line) {
+        const double season = 1.0 + 0.6 * std::sin(2.0 * kPi * (month - 3) / 12.0);
+        const double q = meanFlow * season * std::exp(0.8 * random() - 0.32);
+        const double c = rating * std::pow(q / meanFlow, 0.7) * std::exp(0.3 * random());
+        const bool qMissing = random.Uniform() < missing / 4;
+        const bool cMissing = qMissing || random.Uniform() < missing;
+        const std::string qText = qMissing ? "-99" : Fixed(q, 3);
+        const std::string cText = cMissing ? "-99" : Fixed(c, 1);
+        const std::string lText = cMissing ? "-99" : Fixed(q * c * 0.0864, 3);
+        text += std::to_string(id) + " " + std::to_string(year) + " " + std::to_string(month) +
+                " " + std::to_string(day) + " " + qText + " " + cText + " 0 " + lText;
+        text += broken && line == 100 ? "\r\n" : " \r\n";
+      }
+    }
+  }
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Writes synthetic ZARK station files (made-up data).", "zark-make-stations"};
+  std::string output;
+  int stations = 3;
+  int minYears = 10;
+  int maxYears = 60;
+  double missingPercent = 3.0;
+  std::uint64_t seed = 1;
+  int brokenEvery = 0;
+  app.add_option("-o,--output", output, "Directory for the files")->required();
+  app.add_option("-n,--stations", stations, "Number of stations")->capture_default_str();
+  app.add_option("--min-years", minYears, "Fewest years of a station")->capture_default_str();
+  app.add_option("--max-years", maxYears, "Most years of a station")->capture_default_str();
+  app.add_option("--missing", missingPercent, "Percent of days without concentration and load")
+      ->capture_default_str();
+  app.add_option("--seed", seed, "Seed of the random generator")->capture_default_str();
+  app.add_option("--broken-every", brokenEvery, "Make every K-th file unreadable (0: none)");
+  CLI11_PARSE(app, argc, argv);
+
+  std::filesystem::create_directories(output);
+  Normal random(seed);
+  for (int i = 0; i < stations; ++i) {
+    const int years =
+        minYears + static_cast<int>(random.Uniform() * (std::max(maxYears - minYears, 0) + 1));
+    const bool broken = brokenEvery > 0 && (i + 1) % brokenEvery == 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "station_%05d.txt", i + 1);
+    WriteStation(std::filesystem::path(output) / name, i, years, missingPercent / 100.0, broken,
+                 random);
+  }
+  return 0;
+}

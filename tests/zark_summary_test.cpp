@@ -137,8 +137,8 @@ TEST_F(ZarkSummary, DecimalSeparator) {
 
 TEST_F(ZarkSummary, UsageErrors) {
   Write("a.txt", ExampleStation());
-  for (const char* arguments : {"", "--decimal-separator x a.txt", "--no-such-option a.txt",
-                                "-o"}) {
+  for (const char* arguments :
+       {"", "--decimal-separator x a.txt", "--no-such-option a.txt", "-o"}) {
     const Outcome outcome = Run(arguments);
     EXPECT_EQ(outcome.status, 2) << arguments;
     EXPECT_NE(outcome.err, "") << arguments;
@@ -149,5 +149,5 @@ TEST_F(ZarkSummary, UsageErrors) {
   EXPECT_NE(help.out.find("--keep-going"), std::string::npos);
 }
 
-} // namespace
-} // namespace zark
+}  // namespace
+}  // namespace zark

@@ -42,8 +42,8 @@ private:
 
 std::string Fixed(double value, int decimals) {
   char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
-                                 decimals).ptr;
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
   return std::string(text, end);
 }
 
@@ -54,12 +54,14 @@ std::string HeaderLine(const std::string& label, std::size_t width, const std::s
   return line + ": " + value + "\r\n";
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 void WriteStation(const std::filesystem::path& path, int index, int years, double missing,
                   bool broken, Normal& random) {
-  static const char* kRivers[] = {"ALDER", "BIRCH", "CEDAR", "DUNE", "ELM", "FERN", "GRAVEL",
-                                  "HOLLOW", "IRON", "JUNIPER", "KESTREL", "LARCH"};
+  static const char* kRivers[] = {"ALDER",  "BIRCH",  "CEDAR", "DUNE",    "ELM",     "FERN",
+                                  "GRAVEL", "HOLLOW", "IRON",  "JUNIPER", "KESTREL", "LARCH"};
   const std::string name = std::string(kRivers[index % 12]) + " CREEK NEAR SITE " +
                            std::to_string(index + 1) + " (SYNTHETIC)";
   const int id = 9000000 + index * 37;
@@ -108,7 +110,7 @@ void WriteStation(const std::filesystem::path& path, int index, int years, doubl
   std::ofstream(path, std::ios::binary) << text;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Writes synthetic ZARK station files (made-up data).", "zark-make-stations"};

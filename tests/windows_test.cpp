@@ -1,0 +1,285 @@
+// The main and information windows, driven as a user drives them (headless).
+
+#include "calculation_run.h"
+#include "directory_list.h"
+#include "file_list.h"
+#include "info_window.h"
+#include "main_window.h"
+#include "station_text.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+using zark::testing::ExampleStation;
+
+/// Drives for tests: the root, and one that is never there.
+class TestDrives : public DriveSource {
+public:
+  QList<Drive> drives() const override {
+    return {{"/", QString()}, {"/no-such-drive-of-zark", "GONE"}};
+  }
+  Drive fallback() const override { return {"/", QString()}; }
+};
+
+/// Answers every modal message box that opens while it lives, and keeps what each showed.
+class MessageCatcher {
+public:
+  struct Message {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    bool busyCursor;
+  };
+
+  MessageCatcher() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      messages.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                          QApplication::overrideCursor() != nullptr});
+      box->button(QMessageBox::Ok)->click();
+    });
+    m_timer.start(5);
+  }
+
+  std::vector<Message> messages;
+
+private:
+  QTimer m_timer;
+};
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray ExampleRow(const char* fileName) {
+  QByteArray row = zark::testing::kExampleRow;
+  row.replace("test.txt", fileName);
+  return row + "\r\n";
+}
+
+}  // namespace
+
+class WindowsTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_start = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+  }
+  void cleanup() {
+    QDir::setCurrent(m_start);
+    m_dir.reset();
+  }
+
+  void startsInTheCurrentDirectory_data() {
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("resultPath");
+    QTest::newRow("a directory") << QString() << QString();
+    QTest::newRow("the root") << "/"
+                              << "/zark.sed";
+  }
+  void startsInTheCurrentDirectory() {
+    QFETCH(QString, directory);
+    QFETCH(QString, resultPath);
+    if (directory.isEmpty()) {
+      directory = QDir(m_dir->path()).canonicalPath();
+      resultPath = directory + "/zark.sed";
+    }
+    QVERIFY(QDir::setCurrent(directory));
+    WriteFile("b.txt", "");
+    Main window(std::make_unique<TestDrives>());
+    QCOMPARE(result(window)->text(), resultPath);
+    QCOMPARE(directories(window)->path(), directory);
+    QCOMPARE(files(window)->directory(), directory);
+    QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
+  }
+
+  void aNewDirectoryReplacesTheEditedResultPath() {
+    QVERIFY(QDir().mkdir("sub"));
+    WriteFile("sub/x.txt", "");
+    Main window(std::make_unique<TestDrives>());
+    result(window)->setText("/somewhere/else.sed");
+    QVERIFY(directories(window)->setPath(m_dir->path() + "/sub"));
+    const QString sub = QDir(m_dir->path() + "/sub").canonicalPath();
+    QCOMPARE(result(window)->text(), sub + "/zark.sed");
+    QCOMPARE(files(window)->count(), 1);
+    QCOMPARE(files(window)->item(0)->text(), "x.txt");
+  }
+
+  void aFailingDriveFallsBackToTheSystemDrive() {
+    Main window(std::make_unique<TestDrives>());
+    const QString start = directories(window)->path();
+    auto* drives = window.findChild<QComboBox*>("dlb_Drive");
+    MessageCatcher catcher;
+    drives->setCurrentIndex(1);
+    QCOMPARE(catcher.messages.size(), 1u);
+    const auto& message = catcher.messages[0];
+    QCOMPARE(message.title, "User Error");
+    QCOMPARE(message.text, "Choosen drive not available,\ndrive reset to C:");
+    QCOMPARE(message.icon, QMessageBox::NoIcon);
+    QCOMPARE(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(drives->currentData().toString(), "/");
+    QCOMPARE(directories(window)->path(), start);
+    QCOMPARE(result(window)->text(), start + "/zark.sed");
+  }
+
+  void calculatesTheSelectedFilesInListOrder() {
+    for (const char* name : {"c.txt", "a.txt", "b.txt", "skipped.txt"}) {
+      WriteFile(name, ExampleStation());
+    }
+    Main window(std::make_unique<TestDrives>());
+    FileList* list = files(window);
+    QCOMPARE(list->count(), 4);
+    for (int row = 0; row < 3; ++row) list->item(row)->setSelected(true);
+    QStringList statuses;
+    QList<bool> busy;
+    connect(&window, &Main::statusShown, [&](const QString& text) {
+      statuses << text;
+      busy << (QApplication::overrideCursor() != nullptr);
+    });
+    MessageCatcher catcher;
+    button(window, "ZARK_Calculate")->click();
+
+    QCOMPARE(statuses, QStringList({"Actual file: a.txt", "Actual file: b.txt",
+                                    "Actual file: c.txt", "Calculation finished"}));
+    QCOMPARE(busy, QList<bool>({true, true, true, true}));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(catcher.messages.empty());
+    QCOMPARE(label(window, "lb_StatusShow")->text(), "Calculation finished");
+    QCOMPARE(ReadFile("zark.sed"), QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" +
+                                       ExampleRow("a.txt") + ExampleRow("b.txt") +
+                                       ExampleRow("c.txt"));
+  }
+
+  void aFailingRunShowsTheMessageOnce() {
+    WriteFile("a.txt", ExampleStation());
+    WriteFile("b.txt", "not a station file");
+    Main window(std::make_unique<TestDrives>());
+    for (int row = 0; row < 2; ++row) files(window)->item(row)->setSelected(true);
+    MessageCatcher catcher;
+    button(window, "ZARK_Calculate")->click();
+    QCOMPARE(catcher.messages.size(), 1u);
+    QCOMPARE(catcher.messages[0].title, "User Error");
+    QCOMPARE(catcher.messages[0].text, "Wrong input files.\nCheck them again, please.");
+    QVERIFY(!catcher.messages[0].busyCursor);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
+    QCOMPARE(ReadFile("zark.sed"),
+             QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" + ExampleRow("a.txt"));
+  }
+
+  void theInformationWindowOpensOnceAndClosesOnOk() {
+    Main window(std::make_unique<TestDrives>());
+    window.show();
+    button(window, "bt_Info")->click();
+    QPointer<Info> info = window.infoWindow();
+    QVERIFY(info);
+    button(window, "bt_Info")->click();
+    QCOMPARE(window.infoWindow(), info.data());
+    int open = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == "Info" && widget->isVisible()) ++open;
+    }
+    QCOMPARE(open, 1);
+    QCOMPARE(info->windowTitle(), "ZARK Sediment-Database Reader");
+    const QString text = info->findChild<QLabel*>("lb_Information")->text();
+    QVERIFY(text.startsWith("ZARK Sediment-Database Reader 1.1   "));
+    QVERIFY(text.contains("   Purpose is the analysis of data from the ZARK Sediment-Database "));
+
+    // The main window still takes clicks while the information window is open.
+    button(window, "ZARK_Calculate")->click();
+    QCOMPARE(label(window, "lb_StatusShow")->text(), "Calculation finished");
+
+    info->findChild<QPushButton*>("bt_Info")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(info.isNull());
+    QVERIFY(window.infoWindow() == nullptr);
+  }
+
+  void exitEndsTheProgram() {
+    Main window(std::make_unique<TestDrives>());
+    window.show();
+    button(window, "bt_Info")->click();
+    QTimer::singleShot(0, [&window] { button(window, "bt_Exit")->click(); });
+    QTimer::singleShot(5000, [] { QApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+  }
+
+  void layoutAndKeys() {
+    Main window(std::make_unique<TestDrives>());
+    QCOMPARE(window.windowTitle(), "ZARK Sediment-Database Reader");
+    QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(window.size(), TwipsSize(5880, 5472));
+    QCOMPARE(button(window, "ZARK_Calculate")->geometry(), TwipsRect(4560, 3840, 1092, 372));
+    QCOMPARE(window.findChild<QWidget*>("dlb_File")->geometry(), TwipsRect(2280, 360, 1695, 3144));
+    QVERIFY(window.findChild<QLabel*>("Lb_ResultFile")->font().bold());
+    QVERIFY(!window.findChild<QWidget*>("dlb_File")->font().bold());
+    QCOMPARE(window.findChild<QLabel*>("Picture1")->pixmap().size(), QSize(56, 210));
+    for (const char* name : {"ZARK_Calculate", "bt_Info", "bt_Exit"}) {
+      QVERIFY(!button(window, name)->autoDefault());
+      QVERIFY(!button(window, name)->isDefault());
+    }
+
+    // Focus starts on the drive list; Enter on a focused button does nothing.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget*>("dlb_Drive"));
+    button(window, "ZARK_Calculate")->setFocus();
+    QTest::keyClick(button(window, "ZARK_Calculate"), Qt::Key_Return);
+    QTest::keyClick(button(window, "ZARK_Calculate"), Qt::Key_Escape);
+    QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
+    QVERIFY(window.isVisible());
+  }
+
+  void commaLocaleWritesDecimalCommas() {
+    if (QLocale::system().decimalPoint() != ",") QSKIP("the regional settings use a point");
+    WriteFile("a.txt", ExampleStation());
+    Main window(std::make_unique<TestDrives>());
+    files(window)->item(0)->setSelected(true);
+    button(window, "ZARK_Calculate")->click();
+    QVERIFY(ReadFile("zark.sed").contains(";258,98;45,000000;-100,000000;0,0;2000;"));
+  }
+
+private:
+  static QLineEdit* result(Main& window) { return window.findChild<QLineEdit*>("tb_ResultFile"); }
+  static DirectoryList* directories(Main& window) {
+    return window.findChild<DirectoryList*>("dlb_Directory");
+  }
+  static FileList* files(Main& window) { return window.findChild<FileList*>("dlb_File"); }
+  static QLabel* label(Main& window, const char* name) { return window.findChild<QLabel*>(name); }
+  static QPushButton* button(Main& window, const char* name) {
+    return window.findChild<QPushButton*>(name);
+  }
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+  QString m_start;
+};
+
+QTEST_MAIN(WindowsTest)
+#include "windows_test.moc"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QImage>
+
+/// The grey 56 x 210 banner of the main window: the short title "ZARK" in embossed letters,
+/// running from bottom to top.
+QImage DrawBanner();

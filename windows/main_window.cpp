@@ -1,0 +1,244 @@
+#include "main_window.h"
+
+#include "banner.h"
+#include "directory_list.h"
+#include "file_list.h"
+#include "info_window.h"
+#include "twips.h"
+#include "window_fonts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+QByteArray Native(const QString& path) {
+  return QFile::encodeName(QDir::toNativeSeparators(path));
+}
+
+QPushButton* CommandButton(const char* name, const QString& caption, QRect geometry,
+                           QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setFont(BoldFont());
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setGeometry(geometry);
+  return button;
+}
+
+QLabel* Label(const char* name, const QString& caption, QRect geometry, const QFont& font,
+              QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  label->setFont(font);
+  label->setGeometry(geometry);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+/// The user's regional decimal separator, as the summary file writes it.
+char RegionalDecimalSeparator() {
+  return QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
+}
+
+}  // namespace
+
+QString DefaultResultPath(const QString& directory) {
+  const QString native = QDir::toNativeSeparators(directory);
+  return native.endsWith(QDir::separator()) ? native + "zark.sed"
+                                            : native + QDir::separator() + "zark.sed";
+}
+
+Main::Main(std::unique_ptr<DriveSource> drives, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_drives(drives ? std::move(drives) : std::make_unique<SystemDriveSource>()) {
+  setObjectName("Main");
+  setWindowTitle("ZARK Sediment-Database Reader");
+  setFont(RegularFont());
+  resize(TwipsSize(5880, 5472));
+  move(Twips(5256), Twips(3636));
+
+  Lb_ResultFile =
+      Label("Lb_ResultFile", "Result:", TwipsRect(240, 120, 852, 252), BoldFont(), this);
+  tb_ResultFile = new QLineEdit(this);
+  tb_ResultFile->setObjectName("tb_ResultFile");
+  tb_ResultFile->setFont(RegularFont());
+  tb_ResultFile->setGeometry(TwipsRect(960, 120, 3372, 288));
+
+  frm_FileInput = new QGroupBox("File Manager", this);
+  frm_FileInput->setObjectName("frm_FileInput");
+  frm_FileInput->setFont(BoldFont());
+  frm_FileInput->setGeometry(TwipsRect(120, 600, 4212, 3855));
+
+  dlb_Drive = new QComboBox(frm_FileInput);
+  dlb_Drive->setObjectName("dlb_Drive");
+  dlb_Drive->setFont(RegularFont());
+  dlb_Drive->setGeometry(TwipsRect(240, 360, 1932, 288));
+
+  dlb_Directory = new DirectoryList(frm_FileInput);
+  dlb_Directory->setObjectName("dlb_Directory");
+  dlb_Directory->setFont(RegularFont());
+  dlb_Directory->setGeometry(TwipsRect(240, 840, 1935, 2790));
+
+  dlb_File = new FileList(frm_FileInput);
+  dlb_File->setObjectName("dlb_File");
+  dlb_File->setFont(RegularFont());
+  dlb_File->setGeometry(TwipsRect(2280, 360, 1695, 3144));
+
+  Picture1 = new QLabel(this);
+  Picture1->setObjectName("Picture1");
+  Picture1->setGeometry(TwipsRect(4680, 120, 975, 3255));
+  Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Picture1->setPixmap(QPixmap::fromImage(DrawBanner()));
+
+  ZARK_Calculate =
+      CommandButton("ZARK_Calculate", "Calculate", TwipsRect(4560, 3840, 1092, 372), this);
+  bt_Info = CommandButton("bt_Info", "Info", TwipsRect(4560, 4320, 1092, 372), this);
+  bt_Exit = CommandButton("bt_Exit", "Exit", TwipsRect(4560, 4800, 1092, 372), this);
+
+  frm_Status = new QGroupBox("Status", this);
+  frm_Status->setObjectName("frm_Status");
+  frm_Status->setFont(BoldFont());
+  frm_Status->setGeometry(TwipsRect(120, 4560, 4212, 612));
+  lb_StatusShow =
+      Label("lb_StatusShow", "0%", TwipsRect(120, 240, 3012, 252), RegularFont(), frm_Status);
+
+  Lb_Copyright =
+      Label("Lb_Copyright", ZARK_CREDIT, TwipsRect(3240, 5280, 2655, 255), RegularFont(), this);
+
+  // Tab order; labels, frames and the picture take no focus.
+  setTabOrder(dlb_Drive, dlb_Directory);
+  setTabOrder(dlb_Directory, dlb_File);
+  setTabOrder(dlb_File, tb_ResultFile);
+  setTabOrder(tb_ResultFile, bt_Info);
+  setTabOrder(bt_Info, bt_Exit);
+  setTabOrder(bt_Exit, ZARK_Calculate);
+
+  // Drives, then the process's current directory on its drive.
+  m_driveList = m_drives->drives();
+  for (const Drive& drive : m_driveList) dlb_Drive->addItem(drive.label(), drive.path);
+  const QString start = QDir::cleanPath(QDir::currentPath());
+  const QString startDrive = DriveOf(start);
+  m_driveDirectories[startDrive] = start;
+  dlb_Drive->setCurrentIndex(dlb_Drive->findData(startDrive));
+  dlb_Directory->setPath(start, startDrive);
+
+  connect(dlb_Drive, &QComboBox::currentIndexChanged, this, &Main::dlb_Drive_Change);
+  connect(dlb_Directory, &DirectoryList::changed, this, &Main::dlb_Directory_Change);
+  connect(ZARK_Calculate, &QPushButton::clicked, this, &Main::ZARK_Calculate_Click);
+  connect(bt_Info, &QPushButton::clicked, this, &Main::bt_Info_Click);
+  connect(bt_Exit, &QPushButton::clicked, this, &Main::bt_Exit_Click);
+
+  dlb_Drive->setFocus();
+  Form_Load();
+}
+
+Main::~Main() {
+  if (m_info) delete m_info;
+  if (m_busy) QApplication::restoreOverrideCursor();
+}
+
+QString Main::DriveOf(const QString& directory) const {
+  // The drive whose mount point is the longest leading part of the path.
+  QString best = m_drives->fallback().path;
+  for (const Drive& drive : m_driveList) {
+    const QString root = drive.path.endsWith('/') ? drive.path : drive.path + '/';
+    const bool inside = directory == drive.path || directory.startsWith(root);
+    if (inside && drive.path.size() > best.size()) best = drive.path;
+  }
+  return best;
+}
+
+void Main::Form_Load() {
+  dlb_File->setDirectory(dlb_Directory->path());
+  tb_ResultFile->setText(DefaultResultPath(dlb_File->directory()));
+}
+
+void Main::dlb_Directory_Change() {
+  m_driveDirectories[dlb_Drive->currentData().toString()] = dlb_Directory->path();
+  Form_Load();
+}
+
+void Main::dlb_Drive_Change(int index) {
+  const QString drive = dlb_Drive->itemData(index).toString();
+  const QString directory = m_driveDirectories.value(drive, drive);
+  if (dlb_Directory->setPath(directory, drive) ||
+      (directory != drive && dlb_Directory->setPath(drive, drive))) {
+    return;
+  }
+  if (m_resettingDrive) return;  // the fallback drive failed as well: nothing to return to
+
+  m_resettingDrive = true;
+  const QString fallback = m_drives->fallback().path;
+  dlb_Drive->setCurrentIndex(dlb_Drive->findData(fallback));
+  dlb_Directory->setPath(m_driveDirectories.value(fallback, fallback), fallback);
+  m_resettingDrive = false;
+  ShowMessage("Choosen drive not available,\n\rdrive reset to C:", "User Error");
+}
+
+void Main::ZARK_Calculate_Click() {
+  std::vector<zark::FileEntry> entries;
+  for (auto& [name, selected] : dlb_File->entries()) entries.push_back({name, selected});
+  zark::RunCalculation(QFile::encodeName(tb_ResultFile->text()).toStdString(),
+                       Native(dlb_File->directory()).toStdString(), entries, *this,
+                       RegionalDecimalSeparator());
+}
+
+void Main::bt_Info_Click() {
+  if (!m_info) m_info = new Info();
+  m_info->show();
+  m_info->raise();
+  m_info->activateWindow();
+}
+
+void Main::bt_Exit_Click() {
+  if (m_info) m_info->close();
+  QApplication::exit(0);
+}
+
+void Main::SetBusy(bool busy) {
+  if (busy == m_busy) return;
+  m_busy = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void Main::SetStatus(const std::string& text) {
+  const QString shown = QString::fromLocal8Bit(text);
+  lb_StatusShow->setText(shown);
+  lb_StatusShow->repaint();
+  Q_EMIT statusShown(shown);
+}
+
+void Main::ShowFailure(const std::string& text, const std::string& title) {
+  ShowMessage(QString::fromLocal8Bit(text), QString::fromLocal8Bit(title));
+}
+
+void Main::ShowMessage(const QString& text, const QString& title) {
+  // The two lines of a message are separated by LF and CR; the box breaks at the LF and shows
+  // no character for the CR.
+  QString lines = text;
+  lines.remove('\r');
+  QMessageBox box(QMessageBox::NoIcon, title, lines, QMessageBox::Ok, this);
+  box.setObjectName("UserErrorBox");
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+Info* Main::infoWindow() const {
+  return m_info;
+}

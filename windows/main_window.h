@@ -1,0 +1,76 @@
+#pragma once
+
+#include "calculation_run.h"
+#include "drives.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class DirectoryList;
+class FileList;
+class Info;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+/// The default result path of a directory: "zark.sed" in it.
+QString DefaultResultPath(const QString& directory);
+
+/// The main window: drive, directory and file lists, the result path, the Calculate, Info and
+/// Exit commands and the status line. It is the status sink of the runs it starts.
+class Main : public QWidget, public zark::StatusSink {
+  Q_OBJECT
+public:
+  /// `drives` defaults to the drives of this machine.
+  explicit Main(std::unique_ptr<DriveSource> drives = nullptr, QWidget* parent = nullptr);
+  ~Main() override;
+
+  void SetBusy(bool busy) override;
+  void SetStatus(const std::string& text) override;
+  void ShowFailure(const std::string& text, const std::string& title) override;
+
+  /// The information window while it is open.
+  Info* infoWindow() const;
+
+Q_SIGNALS:
+  /// Every status text as it is set.
+  void statusShown(const QString& text);
+
+private:
+  void Form_Load();
+  void dlb_Directory_Change();
+  void dlb_Drive_Change(int index);
+  void ZARK_Calculate_Click();
+  void bt_Info_Click();
+  void bt_Exit_Click();
+
+  /// Shows a modal "User Error"-style message with an OK button only and no icon.
+  void ShowMessage(const QString& text, const QString& title);
+  QString DriveOf(const QString& directory) const;
+
+  std::unique_ptr<DriveSource> m_drives;
+  QList<Drive> m_driveList;
+  QMap<QString, QString> m_driveDirectories;  ///< the current directory of each drive
+  bool m_busy = false;
+  bool m_resettingDrive = false;
+  QPointer<Info> m_info;
+
+  QLabel* Lb_ResultFile;
+  QLineEdit* tb_ResultFile;
+  QGroupBox* frm_FileInput;
+  QComboBox* dlb_Drive;
+  DirectoryList* dlb_Directory;
+  FileList* dlb_File;
+  QLabel* Picture1;
+  QPushButton* ZARK_Calculate;
+  QPushButton* bt_Info;
+  QPushButton* bt_Exit;
+  QGroupBox* frm_Status;
+  QLabel* lb_StatusShow;
+  QLabel* Lb_Copyright;
+};

@@ -1,6 +1,7 @@
 // zark-summary: the summary table of station files, for scripts and large batches.
 //
-//   zark-summary [-o FILE] [--decimal-separator SEP] [--keep-going] [--verbose] PATH...
+//   zark-summary [-o FILE] [--decimal-separator SEP] [--keep-going] [--jobs N] [--verbose]
+//                PATH...
 //
 // Exit status: 0 when every file was summarised, 1 when a file or the result failed (each
 // failure is printed as PATH:LINE: reason), 2 for a usage error.
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <locale>
+#include <thread>
 
 namespace {
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
   std::string separator;
   bool keepGoing = false;
   bool verbose = false;
+  unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
   std::vector<std::string> paths;
   app.add_option("-o,--output", output, "Result file")->capture_default_str();
   app.add_option("--decimal-separator", separator,
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
                  "regional settings)")
       ->check(CLI::IsMember({".", ","}));
   app.add_flag("--keep-going", keepGoing, "Report a failing station file, skip it and go on");
+  app.add_option("-j,--jobs", jobs, "Station files read at once (default: the number of cores)")
+      ->check(CLI::Range(1u, 1024u));
   app.add_flag("-v,--verbose", verbose, "Print each station file as it is read");
   app.add_option("PATH", paths, "Station file, or directory standing for its files")->required();
 
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
   zark::SummaryOptions options;
   options.decimalSeparator = separator.empty() ? RegionalDecimalSeparator() : separator[0];
   options.keepGoing = keepGoing;
+  options.jobs = jobs;
   if (verbose) {
     options.onFileStarted = [](const zark::SummaryInput& input) {
       std::cerr << input.path.string() << '\n';

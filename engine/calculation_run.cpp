@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
+#include <thread>
 
 namespace zark {
 
@@ -136,6 +139,107 @@ std::vector<std::string> ListDirectoryFiles(const std::filesystem::path& directo
   return names;
 }
 
+namespace {
+
+/// The row of one station file, or the failure that stopped it.
+struct RowOutcome {
+  std::optional<std::string> row;
+  std::optional<EngineFailure> failure;
+};
+
+RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator) {
+  const std::string inputName = input.path.string();
+  try {
+    StationFile station = ReadStationFile(input.path, decimalSeparator);
+    const SeriesSummary summary = ComputeSeriesSummary(station, inputName, decimalSeparator);
+    return {FormatSummaryRow(station, summary, input.fileName, decimalSeparator), std::nullopt};
+  } catch (const EngineFailure& failure) {
+    return {std::nullopt, failure};
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, EngineFailure(inputName, 0, "not enough memory to read the file")};
+  } catch (const std::exception& other) {
+    return {std::nullopt, EngineFailure(inputName, 0, other.what())};
+  }
+}
+
+/// Summarises the inputs and hands each outcome to `consume` on the calling thread, in input
+/// order, until it returns false. With several jobs, worker threads read and summarise up to
+/// `jobs` files at once and run at most a few outcomes ahead of `consume`; outcomes are the
+/// same as with one job, since each file is summarised on its own.
+void SummariseInOrder(const std::vector<SummaryInput>& inputs, const SummaryOptions& options,
+                      const std::function<bool(RowOutcome&&)>& consume) {
+  const char separator = options.decimalSeparator;
+  const std::size_t jobs = std::min<std::size_t>(std::max(options.jobs, 1u), inputs.size());
+  if (jobs <= 1) {
+    for (const auto& input : inputs) {
+      if (options.onFileStarted) options.onFileStarted(input);
+      if (!consume(SummariseFile(input, separator))) return;
+    }
+    return;
+  }
+
+  const std::size_t window = 4 * jobs;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::optional<RowOutcome>> outcomes(inputs.size());
+  std::size_t nextToClaim = 0;
+  std::size_t nextToConsume = 0;
+  bool stop = false;
+
+  const auto work = [&] {
+    for (;;) {
+      std::size_t index = 0;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] {
+          return stop || nextToClaim >= inputs.size() || nextToClaim < nextToConsume + window;
+        });
+        if (stop || nextToClaim >= inputs.size()) return;
+        index = nextToClaim++;
+      }
+      RowOutcome outcome = SummariseFile(inputs[index], separator);
+      {
+        std::lock_guard lock(mutex);
+        outcomes[index] = std::move(outcome);
+      }
+      changed.notify_all();
+    }
+  };
+
+  std::vector<std::jthread> workers;
+  // Declared after the workers, so it is destroyed first: the workers stop before they join,
+  // however this function is left.
+  struct StopOnExit {
+    std::mutex& mutex;
+    std::condition_variable& changed;
+    bool& stop;
+    ~StopOnExit() {
+      {
+        std::lock_guard lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+    }
+  } stopOnExit{mutex, changed, stop};
+  for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back(work);
+
+  for (std::size_t index = 0; index < inputs.size(); ++index) {
+    RowOutcome outcome;
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return outcomes[index].has_value(); });
+      outcome = std::move(*outcomes[index]);
+      outcomes[index].reset();
+      nextToConsume = index + 1;
+    }
+    changed.notify_all();
+    if (options.onFileStarted) options.onFileStarted(inputs[index]);
+    if (!consume(std::move(outcome))) return;
+  }
+}
+
+}  // namespace
+
 std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultPath,
                                             const std::vector<SummaryInput>& inputs,
                                             const SummaryOptions& options) {
@@ -161,28 +265,13 @@ std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultP
   };
 
   if (writeLine(SummaryHeaderLine)) {
-    for (const auto& input : inputs) {
-      if (options.onFileStarted) options.onFileStarted(input);
-      const std::string inputName = input.path.string();
-      std::optional<std::string> row;
-      try {
-        StationFile station = ReadStationFile(input.path, options.decimalSeparator);
-        const SeriesSummary summary =
-            ComputeSeriesSummary(station, inputName, options.decimalSeparator);
-        row = FormatSummaryRow(station, summary, input.fileName, options.decimalSeparator);
-      } catch (const EngineFailure& failure) {
-        failures.push_back(failure);
-      } catch (const std::bad_alloc&) {
-        failures.emplace_back(inputName, 0, "not enough memory to read the file");
-      } catch (const std::exception& other) {
-        failures.emplace_back(inputName, 0, other.what());
+    SummariseInOrder(inputs, options, [&](RowOutcome&& outcome) {
+      if (outcome.failure) {
+        failures.push_back(std::move(*outcome.failure));
+        return options.keepGoing;
       }
-      if (!row) {
-        if (options.keepGoing) continue;
-        break;
-      }
-      if (!writeLine(*row)) break;
-    }
+      return writeLine(*outcome.row);
+    });
   }
 
   // Buffered rows reach the device here; a full disk shows up now at the latest.

@@ -53,7 +53,10 @@ struct SummaryOptions {
   /// Skip a failing station file and go on with the next. A failure of the result file always
   /// ends the run.
   bool keepGoing = false;
-  /// Called before each station file is read.
+  /// Station files read and summarised at once. The result file is the same for any number.
+  unsigned jobs = 1;
+  /// Called on the calling thread for each station file, in order: with one job before the
+  /// file is read, with several when its row is about to be written.
   std::function<void(const SummaryInput&)> onFileStarted;
 };
 

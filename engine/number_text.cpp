@@ -60,7 +60,9 @@ constexpr long long kExponentCap = 1'000'000'000'000LL;
 
 }  // namespace
 
-std::optional<double> NumberFromText(std::string_view text) {
+namespace detail {
+
+std::optional<double> NumberFromTextInGeneral(std::string_view text) {
   NumberBuffer number;
   std::size_t i = SkipBlanks(text, 0);
   bool negative = false;
@@ -138,13 +140,7 @@ std::optional<double> NumberFromText(std::string_view text) {
   return value;
 }
 
-std::optional<float> ToSingle(double value) {
-  // 2^128 - 2^103 lies halfway between the largest float and 2^128; from there on a value
-  // rounds to infinity.
-  constexpr double kOverflow = 340282356779733661637539395458142568448.0;
-  if (!(std::fabs(value) < kOverflow)) return std::nullopt;
-  return static_cast<float>(value);
-}
+}  // namespace detail
 
 std::optional<std::int32_t> WholeNumberFromText(std::string_view text, char decimalSeparator) {
   std::size_t i = 0;

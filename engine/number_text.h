@@ -11,15 +11,74 @@ namespace zark {
 /// formed.
 inline constexpr float MissingValue = -99.0f;
 
+namespace detail {
+
+/// The common field: blanks, an optional sign, then up to 15 digits with at most one point up
+/// to the end of the text. Such a number is an exact integer divided by an exact power of
+/// ten, so one division rounds it correctly. False for every other text.
+inline bool SimpleDecimal(std::string_view text, double& value) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end && (*at == ' ' || *at == '\t' || *at == '\n')) ++at;
+  bool negative = false;
+  if (at != end && (*at == '-' || *at == '+')) {
+    negative = *at == '-';
+    ++at;
+  }
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; at != end; ++at) {
+    const char ch = *at;
+    if ((ch >= '0' && ch <= '9')) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(ch - '0');
+      ++digits;
+      decimals += point;
+    } else if (ch == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+    if (digits > 15) return false;
+  }
+  if (digits == 0) return false;
+  const double whole = static_cast<double>(mantissa);
+  const double magnitude = decimals == 0 ? whole : whole / kPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+std::optional<double> NumberFromTextInGeneral(std::string_view text);
+
+}  // namespace detail
+
 /// Reads the number at the start of a station file field. Blanks, tabs and line feeds anywhere
 /// are skipped; then come an optional sign, digits with at most one "." and an optional
 /// exponent (E or D in either case, optional sign, digits), up to the first character that
 /// cannot continue the number. No digit gives 0. Empty when the number lies outside the range
 /// of a double; a number too small for a double gives 0.
-std::optional<double> NumberFromText(std::string_view text);
+inline std::optional<double> NumberFromText(std::string_view text) {
+  double simple = 0;
+  if (detail::SimpleDecimal(text, simple)) return simple;
+  return detail::NumberFromTextInGeneral(text);
+}
+
+/// Whether a value rounds to a finite single-precision value.
+inline bool FitsSingle(double value) {
+  // 2^128 - 2^103 lies halfway between the largest float and 2^128; from there on a value
+  // rounds to infinity.
+  constexpr double kOverflow = 340282356779733661637539395458142568448.0;
+  return value < kOverflow && value > -kOverflow;
+}
 
 /// The nearest single-precision value, or empty when the value rounds to infinity there.
-std::optional<float> ToSingle(double value);
+inline std::optional<float> ToSingle(double value) {
+  if (!FitsSingle(value)) return std::nullopt;
+  return static_cast<float>(value);
+}
 
 /// Reads a whole number written with optional surrounding spaces, an optional sign, digits and
 /// optionally `decimalSeparator` and more digits; a fraction rounds half to even. Empty when

@@ -17,8 +17,11 @@
 #include "engine_failure.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace zark {
@@ -29,13 +32,80 @@ constexpr double kDaysPerYear = 365;
 constexpr double kNearestStart = 3.402823e38;
 constexpr long kLargestShortCount = 32767;
 
-struct MissingFirst {
-  bool operator()(float a, float b) const {
-    if (b == MissingValue) return false;
-    if (a == MissingValue) return true;
-    return a < b;
+/// Sort keys: unsigned numbers in the order of the values, with the missing marker as 0, below
+/// every other value. Distinct values have distinct keys, so the sorted order is unique.
+std::uint32_t SortKey(float value) {
+  if (value == MissingValue) return 0;
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+float FromSortKey(std::uint32_t key) {
+  if (key == 0) return MissingValue;
+  return std::bit_cast<float>((key & 0x80000000u) ? (key & 0x7FFFFFFFu) : ~key);
+}
+
+/// Least-significant-digit radix sort of the keys of `values`: three passes of 11, 11 and 10
+/// bits between the series and `scratch`, skipping a pass where all keys share the digit.
+void RadixSort(float* values, std::size_t count, std::vector<std::uint32_t>& scratch) {
+  constexpr int kDigits = 3;
+  constexpr int kShift[kDigits] = {0, 11, 22};
+  constexpr std::uint32_t kBuckets = 2048;
+  scratch.resize(count);
+  std::uint32_t* keys = scratch.data();
+  std::vector<std::uint32_t> histogram(kDigits * kBuckets, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t key = SortKey(values[i]);
+    keys[i] = key;
+    for (int d = 0; d < kDigits; ++d)
+      ++histogram[d * kBuckets + ((key >> kShift[d]) & (kBuckets - 1))];
   }
-};
+
+  // The keys move between `scratch` and the series' own storage, which holds them bit for bit.
+  const auto load = [](const float* from, std::size_t i) {
+    std::uint32_t key;
+    std::memcpy(&key, from + i, sizeof key);
+    return key;
+  };
+  bool inScratch = true;
+  for (int d = 0; d < kDigits; ++d) {
+    std::uint32_t* counts = histogram.data() + d * kBuckets;
+    const std::uint32_t digitOfFirst =
+        ((inScratch ? keys[0] : load(values, 0)) >> kShift[d]) & (kBuckets - 1);
+    if (counts[digitOfFirst] == count) continue;
+    std::uint32_t offset = 0;
+    for (std::uint32_t b = 0; b < kBuckets; ++b) {
+      const std::uint32_t n = counts[b];
+      counts[b] = offset;
+      offset += n;
+    }
+    if (inScratch) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t key = keys[i];
+        std::memcpy(values + counts[(key >> kShift[d]) & (kBuckets - 1)]++, &key, sizeof key);
+      }
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t key = load(values, i);
+        keys[counts[(key >> kShift[d]) & (kBuckets - 1)]++] = key;
+      }
+    }
+    inScratch = !inScratch;
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    values[i] = FromSortKey(inScratch ? keys[i] : load(values, i));
+}
+
+void SortSlots(ValueSeries& series, long lo, long hi, std::vector<std::uint32_t>& scratch) {
+  if (lo >= hi) return;
+  const auto count = static_cast<std::size_t>(hi - lo + 1);
+  float* first = series.data() + lo;
+  if (count < 256) {
+    std::sort(first, first + count, [](float a, float b) { return SortKey(a) < SortKey(b); });
+  } else {
+    RadixSort(first, count, scratch);
+  }
+}
 
 bool IsValid(float value) {
   return value != MissingValue;
@@ -83,8 +153,8 @@ RankTable Ranks(const ValueSeries& series, long lineCount, long count) {
 }  // namespace
 
 void SortAscending(ValueSeries& series, long lo, long hi) {
-  if (lo >= hi) return;
-  std::sort(series.begin() + lo, series.begin() + hi + 1, MissingFirst{});
+  std::vector<std::uint32_t> scratch;
+  SortSlots(series, lo, hi, scratch);
 }
 
 SeriesSummary ComputeSeriesSummary(StationFile& station, const std::string& path,
@@ -94,9 +164,10 @@ SeriesSummary ComputeSeriesSummary(StationFile& station, const std::string& path
   auto& q = station.q;
   auto& c = station.c;
   auto& l = station.l;
-  SortAscending(q, 0, n - 1);
-  SortAscending(c, 0, n - 1);
-  SortAscending(l, 0, n - 1);
+  std::vector<std::uint32_t> scratch;
+  SortSlots(q, 0, n - 1, scratch);
+  SortSlots(c, 0, n - 1, scratch);
+  SortSlots(l, 0, n - 1, scratch);
 
   SeriesSummary s;
   float sumQ = 0;

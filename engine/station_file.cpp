@@ -17,11 +17,14 @@
 #include "engine_failure.h"
 #include "number_text.h"
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace zark {
 
@@ -79,7 +82,8 @@ class LineReader {
 public:
   explicit LineReader(std::string_view bytes) : m_rest(bytes) {}
 
-  bool AtEnd() const { return m_rest.empty(); }
+  /// The bytes after the lines handed out so far.
+  std::string_view Rest() const { return m_rest; }
 
   std::string_view Next() {
     std::string_view line;
@@ -98,6 +102,33 @@ public:
 private:
   std::string_view m_rest;
 };
+
+/// Finds the end of the line that starts at `at` (its LF, or `end`) and calls `onSpace` with
+/// each space before it, in order. Eight bytes at a time where the byte order allows.
+template <typename OnSpace>
+const char* ScanLine(const char* at, const char* end, OnSpace&& onSpace) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    // The high bit of each byte of the result is set exactly where `word` has a zero byte.
+    const auto zeroBytes = [](std::uint64_t word) {
+      return ~(((word & kLow7) + kLow7) | word | kLow7);
+    };
+    while (end - at >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      std::uint64_t spaces = zeroBytes(word ^ 0x2020202020202020ULL);
+      const std::uint64_t newlines = zeroBytes(word ^ 0x0A0A0A0A0A0A0A0AULL);
+      if (newlines != 0) spaces &= (newlines & (0 - newlines)) - 1;  // the spaces before it
+      for (; spaces != 0; spaces &= spaces - 1) onSpace(at + std::countr_zero(spaces) / 8);
+      if (newlines != 0) return at + std::countr_zero(newlines) / 8;
+      at += 8;
+    }
+  }
+  for (; at != end && *at != '\n'; ++at) {
+    if (*at == ' ') onSpace(at);
+  }
+  return at;
+}
 
 /// Builds failures for one file, with line numbers from 1.
 class Failures {
@@ -148,11 +179,18 @@ std::string DegreesText(std::string_view text, double sign, long index, const ch
   return FormatNumber(value * sign, 6, separator);
 }
 
+/// The value of a field, as a double first and then rounded to single precision. Plain
+/// numbers, the common case, take a path without std::optional, whose return through memory
+/// costs a stalled load in this loop.
 float SeriesValue(std::string_view field, long index, const char* what, const Failures& fail) {
-  const auto number = NumberFromText(field);
-  const auto single = number ? ToSingle(*number) : std::nullopt;
-  if (!single) fail.At(index, std::string(what) + " is out of range");
-  return *single;
+  double number = 0;
+  if (!detail::SimpleDecimal(field, number)) {
+    const auto general = detail::NumberFromTextInGeneral(field);
+    if (!general) fail.At(index, std::string(what) + " is out of range");
+    number = *general;
+  }
+  if (!FitsSingle(number)) fail.At(index, std::string(what) + " is out of range");
+  return static_cast<float>(number);
 }
 
 }  // namespace
@@ -200,21 +238,28 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
     station.q[i] = station.c[i] = station.l[i] = MissingValue;
   }
 
+  // Data lines: one pass over each line finds its end and its spaces.
+  const std::string_view rest = lines.Rest();
+  const char* at = rest.data();
+  const char* const end = at + rest.size();
+  std::string_view lastYearText;
+  double lastYearValue = 0;
   long k = kHeaderLines;
   for (; k < n; ++k) {
-    const std::string_view line = lines.Next();
+    const char* const start = at;
+    std::size_t spaces[8];  // positions of the first eight; every field is followed by one
+    int count = 0;
+    const char* lineEnd = ScanLine(at, end, [&](const char* space) {
+      if (count < 8) spaces[count] = static_cast<std::size_t>(space - start);
+      ++count;
+    });
+    at = lineEnd == end ? end : lineEnd + 1;
+    if (lineEnd != start && lineEnd[-1] == '\r') --lineEnd;
+    const std::string_view line(start, static_cast<std::size_t>(lineEnd - start));
+
     if (line.empty()) break;
     if (line.back() != ' ') fail.At(k, "data line does not end with a space");
-
-    // Positions of the first eight spaces; every field is followed by one.
-    std::size_t spaces[8];
-    int count = 0;
-    for (std::size_t at = line.find(' '); at != std::string_view::npos;
-         at = line.find(' ', at + 1)) {
-      if (count == 9) fail.At(k, "data line has more than nine fields");
-      if (count < 8) spaces[count] = at;
-      ++count;
-    }
+    if (count > 9) fail.At(k, "data line has more than nine fields");
     if (count < 8) fail.At(k, "data line has fewer than eight fields");
 
     const auto field = [&](int number) {
@@ -225,8 +270,15 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
     station.c[k] = SeriesValue(field(6), k, "concentration", fail);
     station.l[k] = SeriesValue(field(8), k, "load", fail);
 
-    const auto year = NumberFromText(field(2));
-    if (!year) fail.At(k, "year is out of range");
+    // Days of a year share its text: read it once.
+    const std::string_view yearText = field(2);
+    std::optional<double> year = lastYearValue;
+    if (yearText != lastYearText) {
+      year = NumberFromText(yearText);
+      if (!year) fail.At(k, "year is out of range");
+      lastYearText = yearText;
+      lastYearValue = *year;
+    }
     if (*year < station.firstYear) station.firstYear = *year;
     if (*year > station.lastYear) {
       const double rounded = std::nearbyint(*year);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,63 @@ inline bool SimpleDecimal(std::string_view text, double& value) {
   const double magnitude = decimals == 0 ? whole : whole / kPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;
+}
+
+/// The shortest plain decimals, parsed eight bytes at a time: an optional "-", then 1 to 8
+/// digits with at most one point among them, `length` characters in all; nothing else. The
+/// result equals SimpleDecimal's. Reads the 9 bytes from `text` on whatever `length` is, so
+/// the caller must make sure they are there. False for every other text.
+inline bool ShortDecimal(const char* text, std::size_t length, double& value) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    const bool negative = length > 0 && text[0] == '-';
+    text += negative;
+    length -= negative;
+    if (length == 0 || length > 8) return false;
+
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const auto zeroBytes = [](std::uint64_t word) {
+      return ~(((word & kLow7) + kLow7) | word | kLow7);
+    };
+    const auto firstBytes = [](std::size_t count) {
+      return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+    };
+
+    std::uint64_t word;
+    std::memcpy(&word, text, sizeof word);
+    word &= firstBytes(length);
+    int decimals = 0;
+    const std::uint64_t points = zeroBytes(word ^ (kOnes * '.')) & firstBytes(length);
+    if (points != 0) {
+      if ((points & (points - 1)) != 0) return false;  // two points
+      const int at = std::countr_zero(points) / 8;
+      decimals = static_cast<int>(length) - 1 - at;
+      // Close the gap of the point: the bytes after it move down by one.
+      word = (word & firstBytes(static_cast<std::size_t>(at))) |
+             (((word >> (8 * at)) >> 8) << (8 * at));
+      --length;
+      if (length == 0) return false;
+    }
+    const std::uint64_t active = firstBytes(length);
+    const std::uint64_t zeros = (kOnes * '0') & active;
+    const std::uint64_t highNibbles = (kOnes * 0xF0) & active;
+    if ((word & highNibbles) != zeros || ((word + kOnes * 6) & highNibbles) != zeros) return false;
+
+    // Digit values, the first at the most significant of eight places, then the classic
+    // combination of pairs, quads and the two halves.
+    std::uint64_t digits = (word - zeros) << (8 * (8 - length));
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+              (((digits >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+             32;
+    const double whole = static_cast<double>(static_cast<std::uint32_t>(digits));
+    const double magnitude = decimals == 0 ? whole : whole / kPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+  }
 }
 
 std::optional<double> NumberFromTextInGeneral(std::string_view text);

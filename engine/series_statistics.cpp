@@ -45,12 +45,13 @@ float FromSortKey(std::uint32_t key) {
   return std::bit_cast<float>((key & 0x80000000u) ? (key & 0x7FFFFFFFu) : ~key);
 }
 
-/// Least-significant-digit radix sort of the keys of `values`: three passes of 11, 11 and 10
-/// bits between the series and `scratch`, skipping a pass where all keys share the digit.
+/// Least-significant-digit radix sort of the keys of `values`: four passes of 8 bits between
+/// the series and `scratch`, skipping a pass where all keys share the digit. Small digits keep
+/// the scattered writes within few cache lines.
 void RadixSort(float* values, std::size_t count, std::vector<std::uint32_t>& scratch) {
-  constexpr int kDigits = 3;
-  constexpr int kShift[kDigits] = {0, 11, 22};
-  constexpr std::uint32_t kBuckets = 2048;
+  constexpr int kDigits = 4;
+  constexpr int kShift[kDigits] = {0, 8, 16, 24};
+  constexpr std::uint32_t kBuckets = 256;
   scratch.resize(count);
   std::uint32_t* keys = scratch.data();
   std::vector<std::uint32_t> histogram(kDigits * kBuckets, 0);
@@ -207,6 +208,8 @@ SeriesSummary ComputeSeriesSummary(StationFile& station, const std::string& path
   float sqL = 0;
   double bestQ = kNearestStart;
   double bestL = kNearestStart;
+  long nearestQ = -1;  // slot of the value nearest the mean so far
+  long nearestL = -1;
   const float meanQSingle = static_cast<float>(s.meanQIsSingle ? s.meanQ : 0.0);
   for (long k = 9; k < n; ++k) {
     if (IsValid(q[k])) {
@@ -215,7 +218,7 @@ SeriesSummary ComputeSeriesSummary(StationFile& station, const std::string& path
       sqQ += difference * difference;
       const float distance = DistanceToSingle(std::fabs(difference));
       if (distance < bestQ) {
-        s.meanPosQ = Position(k, n);
+        nearestQ = k;
         bestQ = distance;
       }
     }
@@ -226,11 +229,14 @@ SeriesSummary ComputeSeriesSummary(StationFile& station, const std::string& path
       sqL = *sum;
       const float distance = DistanceToSingle(std::fabs(difference));
       if (distance < bestL) {
-        s.meanPosL = Position(k, n);
+        nearestL = k;
         bestL = distance;
       }
     }
   }
+
+  if (nearestQ >= 0) s.meanPosQ = Position(nearestQ, n);
+  if (nearestL >= 0) s.meanPosL = Position(nearestL, n);
 
   if (s.countQ != 0) {
     s.spreadQ = std::sqrt(sqQ / static_cast<double>(s.countQ));

@@ -17,6 +17,7 @@
 #include "engine_failure.h"
 #include "number_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -66,13 +67,20 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 }
 
 long CountLines(std::string_view bytes) {
-  long count = 0;
+  // Byte counters in blocks of 255 rounds, a loop the compiler turns into vector compares.
+  constexpr std::size_t kLanes = 32;
+  constexpr std::size_t kRounds = 255;
   const char* at = bytes.data();
-  const char* const end = at + bytes.size();
-  while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
-    ++count;
-    at = static_cast<const char*>(found) + 1;
+  std::size_t left = bytes.size();
+  long count = 0;
+  for (; left >= kLanes * kRounds; left -= kLanes * kRounds) {
+    unsigned char lanes[kLanes] = {};
+    for (std::size_t round = 0; round < kRounds; ++round, at += kLanes) {
+      for (std::size_t lane = 0; lane < kLanes; ++lane) lanes[lane] += at[lane] == '\n';
+    }
+    for (unsigned char lane : lanes) count += lane;
   }
+  for (; left > 0; --left, ++at) count += *at == '\n';
   if (!bytes.empty() && bytes.back() != '\n') ++count;
   return count;
 }
@@ -182,9 +190,14 @@ std::string DegreesText(std::string_view text, double sign, long index, const ch
 /// The value of a field, as a double first and then rounded to single precision. Plain
 /// numbers, the common case, take a path without std::optional, whose return through memory
 /// costs a stalled load in this loop.
-float SeriesValue(std::string_view field, long index, const char* what, const Failures& fail) {
+float SeriesValue(std::string_view field, const char* bufferEnd, long index, const char* what,
+                  const Failures& fail) {
   double number = 0;
-  if (!detail::SimpleDecimal(field, number)) {
+  // The field's own text follows the space that opens the stretch.
+  const char* text = field.data() + 1;
+  const bool shortReadable = bufferEnd - text >= 9;
+  if (!(shortReadable && detail::ShortDecimal(text, field.size() - 1, number)) &&
+      !detail::SimpleDecimal(field, number)) {
     const auto general = detail::NumberFromTextInGeneral(field);
     if (!general) fail.At(index, std::string(what) + " is out of range");
     number = *general;
@@ -266,9 +279,9 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
       // The stretch from the space before field `number` up to the space after it.
       return line.substr(spaces[number - 2], spaces[number - 1] - spaces[number - 2]);
     };
-    station.q[k] = SeriesValue(field(5), k, "discharge", fail);
-    station.c[k] = SeriesValue(field(6), k, "concentration", fail);
-    station.l[k] = SeriesValue(field(8), k, "load", fail);
+    station.q[k] = SeriesValue(field(5), end, k, "discharge", fail);
+    station.c[k] = SeriesValue(field(6), end, k, "concentration", fail);
+    station.l[k] = SeriesValue(field(8), end, k, "load", fail);
 
     // Days of a year share its text: read it once.
     const std::string_view yearText = field(2);

@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace zark {
 namespace {
@@ -173,6 +175,62 @@ TEST(FormatNumber, WritesTheExtremesOfADouble) {
   EXPECT_EQ(largest.substr(0, 17), "17976931348623157");
   EXPECT_EQ(largest.size(), 309u + 3u);
   EXPECT_EQ(FormatNumber(std::numeric_limits<double>::denorm_min(), 6, '.'), "0.000000");
+}
+
+}  // namespace
+}  // namespace zark
+
+namespace zark {
+namespace {
+
+TEST(NumberFromText, TheEightByteParserAgreesWithTheGeneralRule) {
+  // Texts of signs, digits and points, up to 9 characters, each followed by a space and
+  // enough bytes for the eight-byte load.
+  std::mt19937 random(5);
+  const char alphabet[] = "0123456789.-+ e";
+  std::uniform_int_distribution<int> pickLength(0, 9);
+  std::uniform_int_distribution<int> pickChar(0, 14);
+  std::uniform_int_distribution<int> pickCommon(0, 11);
+  long fastCount = 0;
+  for (int round = 0; round < 200000; ++round) {
+    std::string text;
+    const int length = pickLength(random);
+    for (int i = 0; i < length; ++i) {
+      text += alphabet[round % 4 == 0 ? pickChar(random) : pickCommon(random)];
+    }
+    std::string buffer = text + " 12345678";
+    double fast = 0;
+    if (!detail::ShortDecimal(buffer.data(), text.size(), fast)) continue;
+    ++fastCount;
+    const auto general = detail::NumberFromTextInGeneral(text);
+    ASSERT_TRUE(general.has_value()) << text;
+    ASSERT_EQ(fast, *general) << text;
+    ASSERT_EQ(std::signbit(fast), std::signbit(*general)) << text;
+    double simple = 0;
+    ASSERT_TRUE(detail::SimpleDecimal(text, simple)) << text;
+    ASSERT_EQ(simple, fast) << text;
+  }
+  EXPECT_GT(fastCount, 10000);
+
+  struct Case {
+    const char* text;
+    bool parses;
+    double value;
+  };
+  const Case cases[] = {
+      {"0.046", true, 0.046},  {"-99", true, -99},      {"12345678", true, 12345678},
+      {"1234.5678", false, 0}, {".5", true, 0.5},       {"5.", true, 5},
+      {"-", false, 0},         {".", false, 0},         {"1..2", false, 0},
+      {"1.2.3", false, 0},     {"+1", false, 0},        {"1e5", false, 0},
+      {"--1", false, 0},       {"9999999.9", false, 0}, {"-0", true, -0.0}};
+  for (const auto& c : cases) {
+    const std::string buffer = std::string(c.text) + " 12345678";
+    double value = 0;
+    EXPECT_EQ(detail::ShortDecimal(buffer.data(), std::strlen(c.text), value), c.parses) << c.text;
+    if (c.parses) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
 }
 
 }  // namespace

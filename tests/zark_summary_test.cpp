@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <locale>
 
@@ -133,6 +134,27 @@ TEST_F(ZarkSummary, DecimalSeparator) {
   EXPECT_EQ(Read(dir / "regional.sed"), comma);
   ASSERT_EQ(Run("-o numeric.sed a.txt", "-u LC_ALL LANG=C LC_NUMERIC=de_DE.UTF-8").status, 0);
   EXPECT_EQ(Read(dir / "numeric.sed"), comma);
+}
+
+TEST_F(ZarkSummary, AnyNumberOfJobsWritesTheSameFile) {
+  const std::string make = std::string("'") + ZARK_MAKE_STATIONS + "' -o set -n 40 --min-years 1 " +
+                           "--max-years 3 --seed 9 --broken-every 9";
+  ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + make).c_str()), 0);
+  for (const std::string keepGoing : {"", "--keep-going "}) {
+    const Outcome one = Run("--jobs 1 " + keepGoing + "-o one.sed set");
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.err, "");
+    for (const char* jobs : {"2", "3", "8"}) {
+      const Outcome many = Run(std::string("--jobs ") + jobs + " " + keepGoing + "-o many.sed set");
+      EXPECT_EQ(many.status, one.status) << jobs;
+      EXPECT_EQ(many.err, one.err) << jobs;
+      EXPECT_EQ(Read(dir / "many.sed"), Read(dir / "one.sed")) << jobs << " " << keepGoing;
+    }
+  }
+  // The first failing file is the ninth: eight rows before it, 36 of 40 with --keep-going.
+  const std::string rows = Read(dir / "one.sed");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1 + 36);
+  EXPECT_EQ(Run("--jobs 0 set").status, 2);
 }
 
 TEST_F(ZarkSummary, UsageErrors) {

@@ -1,0 +1,100 @@
+// Micro-benchmarks of the engine's steps, on synthetic station files made in memory.
+
+#include "calculation_run.h"
+#include "number_text.h"
+#include "series_statistics.h"
+#include "station_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+/// A station file of `days` data lines with skewed values and a few missing days.
+std::string SyntheticStation(long days) {
+  std::string text;
+  text += std::string(25, 'n') + "BENCH RIVER\r\n";
+  text += std::string(28, 'i') + "1234567\r\n";
+  text += std::string(22, 'a') + "1250.5 sq mi\r\n";
+  text += std::string(29, 't') + "403512\r\n";
+  text += std::string(28, 'o') + "1052000\r\n";
+  for (int i = 5; i < 9; ++i) text += "header\r\n";
+  std::mt19937_64 random(42);
+  std::lognormal_distribution<double> flow(1.0, 1.2);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  char line[128];
+  for (long day = 0; day < days; ++day) {
+    const double q = flow(random);
+    const double c = 30.0 * q * (0.5 + unit(random));
+    const bool missing = unit(random) < 0.03;
+    if (missing) {
+      std::snprintf(line, sizeof line, "1234567 %ld %ld %ld %.3f -99 0 -99 \r\n", 1950 + day / 365,
+                    1 + day % 12, 1 + day % 28, q);
+    } else {
+      std::snprintf(line, sizeof line, "1234567 %ld %ld %ld %.3f %.1f 0 %.3f \r\n",
+                    1950 + day / 365, 1 + day % 12, 1 + day % 28, q, c, q * c * 0.0864);
+    }
+    text += line;
+  }
+  return text;
+}
+
+void BM_NumberFromText(benchmark::State& state) {
+  const std::string_view texts[] = {" 0.046", " 11.1", " 1972", " -99", " 1234.567", " 2.5E3"};
+  for (auto _ : state) {
+    for (auto text : texts) benchmark::DoNotOptimize(zark::NumberFromText(text));
+  }
+  state.SetItemsProcessed(state.iterations() * 6);
+}
+BENCHMARK(BM_NumberFromText);
+
+void BM_ParseStationFile(benchmark::State& state) {
+  std::string bytes = SyntheticStation(1);
+  const long days = static_cast<long>((1 << 20) / bytes.size());
+  bytes = SyntheticStation(days);  // about one megabyte
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zark::ParseStationFile(bytes, "bench.txt", '.'));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_ParseStationFile)->Unit(benchmark::kMicrosecond);
+
+void BM_ComputeSeriesSummary(benchmark::State& state) {
+  const zark::StationFile station = zark::ParseStationFile(SyntheticStation(100000), "b", '.');
+  for (auto _ : state) {
+    state.PauseTiming();
+    zark::StationFile copy = station;  // the summary sorts the series in place
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(zark::ComputeSeriesSummary(copy, "bench.txt", '.'));
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ComputeSeriesSummary)->Unit(benchmark::kMicrosecond);
+
+void BM_SortAscending(benchmark::State& state) {
+  const zark::StationFile station = zark::ParseStationFile(SyntheticStation(100000), "b", '.');
+  for (auto _ : state) {
+    state.PauseTiming();
+    zark::ValueSeries series = station.q;
+    state.ResumeTiming();
+    zark::SortAscending(series, 0, station.lineCount - 1);
+    benchmark::DoNotOptimize(series.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_SortAscending)->Unit(benchmark::kMicrosecond);
+
+void BM_FormatSummaryRow(benchmark::State& state) {
+  zark::StationFile station = zark::ParseStationFile(SyntheticStation(3650), "b", '.');
+  const zark::SeriesSummary summary = zark::ComputeSeriesSummary(station, "b", '.');
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zark::FormatSummaryRow(station, summary, "bench.txt", '.'));
+  }
+}
+BENCHMARK(BM_FormatSummaryRow);
+
+}  // namespace
+
+BENCHMARK_MAIN();

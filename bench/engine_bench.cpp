@@ -74,7 +74,8 @@ void BM_ComputeSeriesSummary(benchmark::State& state) {
 BENCHMARK(BM_ComputeSeriesSummary)->Unit(benchmark::kMicrosecond);
 
 void BM_SortAscending(benchmark::State& state) {
-  const zark::StationFile station = zark::ParseStationFile(SyntheticStation(100000), "b", '.');
+  const long days = state.range(0);
+  const zark::StationFile station = zark::ParseStationFile(SyntheticStation(days), "b", '.');
   for (auto _ : state) {
     state.PauseTiming();
     zark::ValueSeries series = station.q;
@@ -82,9 +83,9 @@ void BM_SortAscending(benchmark::State& state) {
     zark::SortAscending(series, 0, station.lineCount - 1);
     benchmark::DoNotOptimize(series.data());
   }
-  state.SetItemsProcessed(state.iterations() * 100000);
+  state.SetItemsProcessed(state.iterations() * days);
 }
-BENCHMARK(BM_SortAscending)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortAscending)->Arg(11000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_FormatSummaryRow(benchmark::State& state) {
   zark::StationFile station = zark::ParseStationFile(SyntheticStation(3650), "b", '.');

@@ -46,55 +46,62 @@ float FromSortKey(std::uint32_t key) {
 }
 
 /// Least-significant-digit radix sort of the keys of `values`: four passes of 8 bits between
-/// the series and `scratch`, skipping a pass where all keys share the digit. Small digits keep
-/// the scattered writes within few cache lines.
+/// the two halves of `scratch`, skipping a pass where all keys share the digit.
+///
+/// Keys that follow each other often fall into the same bucket, and each bucket's next place
+/// is a counter in memory, so one key waits for the store of the one before. The series is
+/// therefore cut into four lanes, each with counters of its own (its keys go after those of
+/// the lanes before it within a bucket, so the sort stays stable), and the lanes advance side
+/// by side: four independent chains instead of one.
 void RadixSort(float* values, std::size_t count, std::vector<std::uint32_t>& scratch) {
-  constexpr int kDigits = 4;
-  constexpr int kShift[kDigits] = {0, 8, 16, 24};
-  constexpr std::uint32_t kBuckets = 256;
-  scratch.resize(count);
-  std::uint32_t* keys = scratch.data();
-  std::vector<std::uint32_t> histogram(kDigits * kBuckets, 0);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t key = SortKey(values[i]);
-    keys[i] = key;
-    for (int d = 0; d < kDigits; ++d)
-      ++histogram[d * kBuckets + ((key >> kShift[d]) & (kBuckets - 1))];
-  }
+  constexpr int kPasses = 4;
+  constexpr int kBits = 8;
+  constexpr std::uint32_t kBuckets = 1u << kBits;
+  constexpr int kLanes = 4;
+  scratch.resize(2 * count);
+  std::uint32_t* from = scratch.data();
+  std::uint32_t* to = from + count;
 
-  // The keys move between `scratch` and the series' own storage, which holds them bit for bit.
-  const auto load = [](const float* from, std::size_t i) {
-    std::uint32_t key;
-    std::memcpy(&key, from + i, sizeof key);
-    return key;
+  const std::size_t laneLength = count / kLanes;
+  std::size_t laneStart[kLanes + 1];
+  for (int lane = 0; lane < kLanes; ++lane)
+    laneStart[lane] = laneLength * static_cast<std::size_t>(lane);
+  laneStart[kLanes] = count;
+
+  for (std::size_t i = 0; i < count; ++i) from[i] = SortKey(values[i]);
+
+  // Visits the keys lane by lane side by side: `visit(lane, key)` in each lane's own order.
+  const auto acrossLanes = [&](const std::uint32_t* keys, auto&& visit) {
+    for (std::size_t i = 0; i < laneLength; ++i) {
+      for (int lane = 0; lane < kLanes; ++lane) visit(lane, keys[laneStart[lane] + i]);
+    }
+    for (std::size_t i = laneStart[kLanes - 1] + laneLength; i < count; ++i) {
+      visit(kLanes - 1, keys[i]);
+    }
   };
-  bool inScratch = true;
-  for (int d = 0; d < kDigits; ++d) {
-    std::uint32_t* counts = histogram.data() + d * kBuckets;
-    const std::uint32_t digitOfFirst =
-        ((inScratch ? keys[0] : load(values, 0)) >> kShift[d]) & (kBuckets - 1);
-    if (counts[digitOfFirst] == count) continue;
+
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const int shift = kBits * pass;
+    const auto digit = [shift](std::uint32_t key) { return (key >> shift) & (kBuckets - 1); };
+    std::uint32_t histogram[kLanes][kBuckets] = {};
+    acrossLanes(from, [&](int lane, std::uint32_t key) { ++histogram[lane][digit(key)]; });
+    std::uint32_t offsets[kLanes][kBuckets];
     std::uint32_t offset = 0;
-    for (std::uint32_t b = 0; b < kBuckets; ++b) {
-      const std::uint32_t n = counts[b];
-      counts[b] = offset;
-      offset += n;
-    }
-    if (inScratch) {
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t key = keys[i];
-        std::memcpy(values + counts[(key >> kShift[d]) & (kBuckets - 1)]++, &key, sizeof key);
+    bool oneBucket = false;
+    for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
+      const std::uint32_t before = offset;
+      for (int lane = 0; lane < kLanes; ++lane) {
+        offsets[lane][bucket] = offset;
+        offset += histogram[lane][bucket];
       }
-    } else {
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t key = load(values, i);
-        keys[counts[(key >> kShift[d]) & (kBuckets - 1)]++] = key;
-      }
+      if (offset - before == count) oneBucket = true;
     }
-    inScratch = !inScratch;
+    if (oneBucket) continue;
+
+    acrossLanes(from, [&](int lane, std::uint32_t key) { to[offsets[lane][digit(key)]++] = key; });
+    std::swap(from, to);
   }
-  for (std::size_t i = 0; i < count; ++i)
-    values[i] = FromSortKey(inScratch ? keys[i] : load(values, i));
+  for (std::size_t i = 0; i < count; ++i) values[i] = FromSortKey(from[i]);
 }
 
 void SortSlots(ValueSeries& series, long lo, long hi, std::vector<std::uint32_t>& scratch) {

@@ -187,23 +187,29 @@ std::string DegreesText(std::string_view text, double sign, long index, const ch
   return FormatNumber(value * sign, 6, separator);
 }
 
-/// The value of a field, as a double first and then rounded to single precision. Plain
-/// numbers, the common case, take a path without std::optional, whose return through memory
-/// costs a stalled load in this loop.
-float SeriesValue(std::string_view field, const char* bufferEnd, long index, const char* what,
-                  const Failures& fail) {
+/// The value of any field, as a double first and then rounded to single precision.
+[[gnu::noinline]] float SeriesValueInGeneral(std::string_view field, long index, const char* what,
+                                             const Failures& fail) {
   double number = 0;
-  // The field's own text follows the space that opens the stretch.
-  const char* text = field.data() + 1;
-  const bool shortReadable = bufferEnd - text >= 9;
-  if (!(shortReadable && detail::ShortDecimal(text, field.size() - 1, number)) &&
-      !detail::SimpleDecimal(field, number)) {
+  if (!detail::SimpleDecimal(field, number)) {
     const auto general = detail::NumberFromTextInGeneral(field);
     if (!general) fail.At(index, std::string(what) + " is out of range");
     number = *general;
   }
   if (!FitsSingle(number)) fail.At(index, std::string(what) + " is out of range");
   return static_cast<float>(number);
+}
+
+/// The value of a field (the stretch from the space before it). Plain short decimals, the
+/// common case, take an inline path; they lie below 10^8, well within single precision.
+inline float SeriesValue(std::string_view field, const char* bufferEnd, long index, const char* what,
+                         const Failures& fail) {
+  const char* text = field.data() + 1;
+  double number = 0;
+  if (bufferEnd - text >= 9 && detail::ShortDecimal(text, field.size() - 1, number)) {
+    return static_cast<float>(number);
+  }
+  return SeriesValueInGeneral(field, index, what, fail);
 }
 
 }  // namespace

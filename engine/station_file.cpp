@@ -38,7 +38,14 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::string ReadFileBytes(const std::filesystem::path& path) {
+/// The bytes of a file, in a buffer that is filled without being cleared first.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+FileBytes ReadFileBytes(const std::filesystem::path& path) {
   const std::string name = path.string();
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -51,14 +58,19 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
   if (!file) throw EngineFailure(name, 0, std::string("cannot open: ") + std::strerror(errno));
 
-  std::string bytes;
+  // One read into a buffer of the file's size and a byte more, which tells that the end was
+  // reached; a file that grows meanwhile gets a bigger buffer.
   const auto size = std::filesystem::file_size(path, error);
-  if (!error) bytes.reserve(static_cast<std::size_t>(size));
-  char chunk[1 << 16];
+  std::size_t capacity = (error ? 0 : static_cast<std::size_t>(size)) + 1;
+  FileBytes bytes;
+  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
   for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-    bytes.append(chunk, got);
-    if (got < sizeof chunk) break;
+    bytes.size += std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, file.get());
+    if (bytes.size < capacity) break;
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+    std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
+    bytes.data = std::move(bigger);
+    capacity *= 2;
   }
   if (std::ferror(file.get())) {
     throw EngineFailure(name, 0, std::string("cannot read: ") + std::strerror(errno));
@@ -202,8 +214,8 @@ std::string DegreesText(std::string_view text, double sign, long index, const ch
 
 /// The value of a field (the stretch from the space before it). Plain short decimals, the
 /// common case, take an inline path; they lie below 10^8, well within single precision.
-inline float SeriesValue(std::string_view field, const char* bufferEnd, long index, const char* what,
-                         const Failures& fail) {
+inline float SeriesValue(std::string_view field, const char* bufferEnd, long index,
+                         const char* what, const Failures& fail) {
   const char* text = field.data() + 1;
   double number = 0;
   if (bufferEnd - text >= 9 && detail::ShortDecimal(text, field.size() - 1, number)) {
@@ -215,7 +227,8 @@ inline float SeriesValue(std::string_view field, const char* bufferEnd, long ind
 }  // namespace
 
 StationFile ReadStationFile(const std::filesystem::path& path, char decimalSeparator) {
-  return ParseStationFile(ReadFileBytes(path), path.string(), decimalSeparator);
+  const FileBytes bytes = ReadFileBytes(path);
+  return ParseStationFile(bytes.view(), path.string(), decimalSeparator);
 }
 
 StationFile ParseStationFile(std::string_view bytes, const std::string& path,

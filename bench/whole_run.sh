@@ -6,7 +6,8 @@
 #   bench/whole_run.sh [DATA_DIR] [REPETITIONS]
 #
 # DATA_DIR defaults to bench/data/s200 (200 stations of 30 years, about 80 MB), which is
-# generated on first use. BUILD names the build directory (default: build).
+# generated on first use. BUILD names the build directory (default: build). BASELINE may name
+# another zark-summary binary (an older build, say) to time with --jobs 1 in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD:-build}"
@@ -33,12 +34,16 @@ microseconds() {
   echo $(((end - start) / 1000))
 }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+minimum() { sort -n | head -1; }
 
 declare -A times
 for ((i = 0; i < repetitions; i++)); do
   times[cat]+="$(microseconds cat "${files[@]}") "
   times[jobs1]+="$(microseconds "$summary" --jobs 1 -o "$result/1.sed" "$data") "
   times[jobs2]+="$(microseconds "$summary" --jobs 2 -o "$result/2.sed" "$data") "
+  if [ -n "${BASELINE:-}" ]; then
+    times[baseline]+="$(microseconds "$BASELINE" --jobs 1 -o "$result/b.sed" "$data") "
+  fi
 done
 cmp "$result/1.sed" "$result/2.sed"
 
@@ -48,12 +53,16 @@ lines=$(cat "${files[0]}" | wc -l)
 
 printf 'data: %s, %d files, %d bytes; largest file %d bytes (%d lines in the first)\n' \
   "$data" "${#files[@]}" "$bytes" "$largest" "$lines"
-printf 'medians of %d runs:\n' "$repetitions"
-cat_us=$(tr ' ' '\n' <<<"${times[cat]}" | grep . | median)
-for key in cat jobs1 jobs2; do
-  us=$(tr ' ' '\n' <<<"${times[$key]}" | grep . | median)
-  awk -v k="$key" -v us="$us" -v base="$cat_us" \
-    'BEGIN {printf "  %-6s %9.1f ms  %6.2f x cat\n", k, us / 1000, us / base}'
+printf '%d runs each, median and fastest (the fastest is the least disturbed by other load):\n' "$repetitions"
+cat_median=$(tr ' ' '\n' <<<"${times[cat]}" | grep . | median)
+cat_minimum=$(tr ' ' '\n' <<<"${times[cat]}" | grep . | minimum)
+keys=(cat jobs1 jobs2)
+[ -n "${BASELINE:-}" ] && keys+=(baseline)
+for key in "${keys[@]}"; do
+  med=$(tr ' ' '\n' <<<"${times[$key]}" | grep . | median)
+  min=$(tr ' ' '\n' <<<"${times[$key]}" | grep . | minimum)
+  awk -v k="$key" -v med="$med" -v min="$min" -v bmed="$cat_median" -v bmin="$cat_minimum" \
+    'BEGIN {printf "  %-8s median %8.1f ms %6.2f x cat   fastest %8.1f ms %6.2f x cat\n", k, med / 1000, med / bmed, min / 1000, min / bmin}'
 done
 printf 'peak memory (max RSS): --jobs 1 %s kB, --jobs 2 %s kB\n' \
   "$(peak "$summary" --jobs 1 -o "$result/1.sed" "$data")" \

@@ -4,11 +4,15 @@
 //
 //   zark-make-stations --output DIR [--stations N] [--min-years A] [--max-years B]
 //                      [--missing PERCENT] [--seed S] [--broken-every K]
+//                      [--worst-order LINES]
 //
 // Daily discharge follows a seasonal cycle with log-normal day-to-day noise, concentration a
 // rating curve of discharge with noise of its own, and load is discharge times concentration
 // (0.0864 turns m3/s times mg/l into tonnes a day). With --broken-every K, every K-th file
-// has a data line without its final space, which a reader must reject.
+// has a data line without its final space, which a reader must reject. With --worst-order,
+// each station has LINES days whose discharge and load are 1 to LINES in the order that makes
+// a partition sort with the middle slot as pivot take one slot off per level: at each level
+// the middle slot holds the largest value, which the partition swaps to the end.
 
 #include <CLI/CLI.hpp>
 
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,12 +59,27 @@ std::string HeaderLine(const std::string& label, std::size_t width, const std::s
   return line + ": " + value + "\r\n";
 }
 
+std::vector<long> MiddlePivotKiller(long n) {
+  std::vector<long> value(static_cast<std::size_t>(n));
+  std::vector<long> at(static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) at[i] = i;
+  for (long size = n; size >= 2; --size) {
+    const long hi = size - 1;
+    // The middle of 0..hi, halves rounded to the even neighbour.
+    const long middle = hi % 2 == 0 ? hi / 2 : (hi / 2) % 2 == 0 ? hi / 2 : hi / 2 + 1;
+    value[at[middle]] = size;
+    std::swap(at[middle], at[hi]);
+  }
+  if (n > 0) value[at[0]] = 1;
+  return value;
+}
+
 bool IsLeapYear(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
 void WriteStation(const std::filesystem::path& path, int index, int years, double missing,
-                  bool broken, Normal& random) {
+                  bool broken, long worstOrderLines, Normal& random) {
   static const char* kRivers[] = {"ALDER",  "BIRCH",  "CEDAR", "DUNE",    "ELM",     "FERN",
                                   "GRAVEL", "HOLLOW", "IRON",  "JUNIPER", "KESTREL", "LARCH"};
   const std::string name = std::string(kRivers[index % 12]) + " CREEK NEAR SITE " +
@@ -84,6 +104,18 @@ void WriteStation(const std::filesystem::path& path, int index, int years, doubl
   text += "Columns: station year month day discharge concentration code load\r\n";
   text += "Units: m3/s, mg/l, -, t/d; -99 marks a missing value\r\n";
   text += "----------------------------------------------------------------\r\n";
+
+  if (worstOrderLines > 0) {
+    const std::vector<long> order = MiddlePivotKiller(worstOrderLines);
+    text.reserve(text.size() + order.size() * 32);
+    for (std::size_t day = 0; day < order.size(); ++day) {
+      const std::string value = std::to_string(order[day]);
+      text += std::to_string(id) + " " + std::to_string(firstYear + static_cast<long>(day) / 365) +
+              " 1 1 " + value + " 1 0 " + value + " \r\n";
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
 
   const double meanFlow = areaSquareMiles * 0.02;
   const double rating = 20.0 + 80.0 * random.Uniform();
@@ -121,6 +153,7 @@ int main(int argc, char** argv) {
   double missingPercent = 3.0;
   std::uint64_t seed = 1;
   int brokenEvery = 0;
+  long worstOrderLines = 0;
   app.add_option("-o,--output", output, "Directory for the files")->required();
   app.add_option("-n,--stations", stations, "Number of stations")->capture_default_str();
   app.add_option("--min-years", minYears, "Fewest years of a station")->capture_default_str();
@@ -129,6 +162,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--seed", seed, "Seed of the random generator")->capture_default_str();
   app.add_option("--broken-every", brokenEvery, "Make every K-th file unreadable (0: none)");
+  app.add_option("--worst-order", worstOrderLines,
+                 "Give each station this many days, valued 1 to LINES in a partition sort's "
+                 "worst order");
   CLI11_PARSE(app, argc, argv);
 
   std::filesystem::create_directories(output);
@@ -140,7 +176,7 @@ int main(int argc, char** argv) {
     char name[32];
     std::snprintf(name, sizeof name, "station_%05d.txt", i + 1);
     WriteStation(std::filesystem::path(output) / name, i, years, missingPercent / 100.0, broken,
-                 random);
+                 worstOrderLines, random);
   }
   return 0;
 }

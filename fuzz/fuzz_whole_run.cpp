@@ -1,0 +1,85 @@
+// Fuzz target: one station file through the whole run: read, statistics, summary row.
+//
+// What must hold: a file that reads gives a row of the header's 59 fields (plus the ";" that
+// the name and identifier may carry), and every number in it is a plain decimal: never "inf",
+// "nan" or an empty field. A failure is the engine's failure type, never another exception.
+
+#include "calculation_run.h"
+#include "engine_failure.h"
+#include "fuzz_check.h"
+#include "number_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields(1);
+  for (char ch : row) {
+    if (ch == ';') {
+      fields.emplace_back();
+    } else {
+      fields.back() += ch;
+    }
+  }
+  return fields;
+}
+
+bool IsNumber(const std::string& text, char separator) {
+  if (text.empty()) return false;
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  bool digit = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      digit = true;
+    } else if (text[i] == separator && digit && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit && text.back() != separator;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const char separator = size > 0 && (data[0] & 1) ? ',' : '.';
+  try {
+    zark::StationFile station = zark::ParseStationFile(bytes, "fuzz.txt", separator);
+    const zark::SeriesSummary summary = zark::ComputeSeriesSummary(station, "fuzz.txt", separator);
+    const std::string row = zark::FormatSummaryRow(station, summary, "fuzz.txt", separator);
+
+    const auto semicolons = [](const std::string& text) {
+      return static_cast<std::size_t>(std::count(text.begin(), text.end(), ';'));
+    };
+    const std::vector<std::string> fields = Fields(row);
+    FUZZ_CHECK(fields.size() == 59 + semicolons(station.nameText) + semicolons(station.idText));
+    // After name and identifier: Area, Lat, Lon, Years, Start, End, File, then 50 numbers.
+    const std::size_t first = fields.size() - 57;
+    for (std::size_t i = first; i < fields.size(); ++i) {
+      if (i == first + 6) {
+        FUZZ_CHECK(fields[i] == "fuzz.txt");
+      } else {
+        FUZZ_CHECK(IsNumber(fields[i], separator));
+      }
+    }
+    // The series are sorted, the missing marker before every value.
+    const auto missingFirst = [](float a, float b) {
+      if (b == zark::MissingValue) return false;
+      return a == zark::MissingValue || a < b;
+    };
+    for (const zark::ValueSeries* series : {&station.q, &station.c, &station.l}) {
+      FUZZ_CHECK(std::is_sorted(series->begin(), series->end() - 1, missingFirst));
+    }
+  } catch (const zark::EngineFailure& failure) {
+    FUZZ_CHECK(failure.path() == "fuzz.txt");
+    FUZZ_CHECK(!failure.reason().empty());
+  }
+  return 0;
+}

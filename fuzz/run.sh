@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) in build-fuzz/ and runs each for
+# a bounded time, starting from the seed corpus. New inputs go to build-fuzz/corpus-*, never
+# into the repository. The last lines of each run give its number of executions.
+#
+#   fuzz/run.sh [SECONDS_PER_TARGET]      (default 60)
+#   fuzz/run.sh --smoke                   (a few thousand runs each, for CI)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZARK_FUZZ=ON -DZARK_BUILD_WINDOWS=OFF -DZARK_BUILD_TESTS=OFF -DZARK_BUILD_BENCHMARKS=OFF \
+  >/dev/null
+cmake --build build-fuzz --target fuzz_number_text fuzz_station_file fuzz_whole_run
+
+if [ "${1:-}" = "--smoke" ]; then
+  limit=(-runs=20000)
+else
+  limit=(-max_total_time="${1:-60}")
+fi
+
+for target in number_text station_file whole_run; do
+  seeds="fuzz/corpus/$target"
+  [ "$target" = whole_run ] && seeds="fuzz/corpus/station_file"
+  corpus="build-fuzz/corpus-$target"
+  mkdir -p "$corpus"
+  echo "== fuzz_$target"
+  build-fuzz/fuzz/fuzz_$target "${limit[@]}" -max_len=65536 -print_final_stats=1 \
+    -artifact_prefix="build-fuzz/crash-$target-" "$corpus" "$seeds" 2>&1 |
+    grep -E "stat::number_of_executed_units|Done|ERROR|SUMMARY|check failed|==[0-9]+==" || true
+  test "${PIPESTATUS[0]}" -eq 0
+done

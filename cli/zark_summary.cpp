@@ -92,5 +92,9 @@ int main(int argc, char** argv) {
   } catch (const zark::EngineFailure& failure) {
     std::cerr << failure.what() << '\n';
     return 1;
+  } catch (const std::exception& other) {
+    // Out of memory, or no thread to be had: the run stops, and says why.
+    std::cerr << "zark-summary: " << other.what() << '\n';
+    return 1;
   }
 }

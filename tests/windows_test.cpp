@@ -246,6 +246,22 @@ private Q_SLOTS:
       QVERIFY(!button(window, name)->isDefault());
     }
 
+    // Tab order over the controls that take focus.
+    QStringList chain;
+    QWidget* at = window.findChild<QWidget*>("dlb_Drive");
+    do {
+      if (!at->objectName().isEmpty() && at->focusPolicy() & Qt::TabFocus && at->isEnabled()) {
+        chain << at->objectName();
+      }
+      at = at->nextInFocusChain();
+    } while (at != window.findChild<QWidget*>("dlb_Drive"));
+    QStringList named;
+    for (const QString& name : chain) {
+      if (name.contains('_')) named << name;
+    }
+    QCOMPARE(named, QStringList({"dlb_Drive", "dlb_Directory", "dlb_File", "tb_ResultFile",
+                                 "bt_Info", "bt_Exit", "ZARK_Calculate"}));
+
     // Focus starts on the drive list; Enter on a focused button does nothing.
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));

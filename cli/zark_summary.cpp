@@ -27,14 +27,18 @@ char RegionalDecimalSeparator() {
   }
 }
 
-/// The station files that the paths stand for, a directory by its files in name order.
-std::vector<zark::SummaryInput> ExpandPaths(const std::vector<std::string>& paths) {
+/// The station files that the paths stand for, a directory by its files in name order. The
+/// result file of an earlier run in such a directory is no station file: it is left out.
+std::vector<zark::SummaryInput> ExpandPaths(const std::vector<std::string>& paths,
+                                            const std::filesystem::path& output) {
   std::vector<zark::SummaryInput> inputs;
   for (const auto& text : paths) {
     const std::filesystem::path path(text);
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
       for (const auto& name : zark::ListDirectoryFiles(path)) {
+        std::error_code ignored;
+        if (std::filesystem::equivalent(path / name, output, ignored)) continue;
         inputs.push_back({path / name, name});
       }
     } else {
@@ -86,7 +90,7 @@ int main(int argc, char** argv) {
   }
 
   try {
-    const auto failures = zark::WriteSummaryFile(output, ExpandPaths(paths), options);
+    const auto failures = zark::WriteSummaryFile(output, ExpandPaths(paths, output), options);
     for (const auto& failure : failures) std::cerr << failure.what() << '\n';
     return failures.empty() ? 0 : 1;
   } catch (const zark::EngineFailure& failure) {

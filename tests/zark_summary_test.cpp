@@ -73,6 +73,13 @@ TEST_F(ZarkSummary, ADirectoryStandsForItsFilesInNameOrder) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "in/A.txt\nin/b.txt\nz.txt\n");
   EXPECT_EQ(Read(dir / "out.sed"), header + RowFor("A.txt") + RowFor("b.txt") + RowFor("z.txt"));
+
+  // The result of an earlier run inside the directory is left out of it; named, it is refused.
+  ASSERT_EQ(Run("-o in/zark.sed in").status, 0);
+  ASSERT_EQ(Run("-o in/zark.sed in").status, 0);
+  EXPECT_EQ(Read(dir / "in" / "zark.sed"), header + RowFor("A.txt") + RowFor("b.txt"));
+  EXPECT_EQ(Run("-o in/zark.sed in/zark.sed").err,
+            "in/zark.sed: result file is one of the station files\n");
 }
 
 TEST_F(ZarkSummary, StopsAtTheFirstFailingFile) {

@@ -170,6 +170,10 @@ private Q_SLOTS:
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(catcher.messages.empty());
     QCOMPARE(label(window, "lb_StatusShow")->text(), "Calculation finished");
+    // The list shows the new result file and keeps the selection.
+    QCOMPARE(list->count(), 5);
+    QCOMPARE(list->item(4)->text(), "zark.sed");
+    QCOMPARE(list->selectedItems().size(), 3);
     QCOMPARE(ReadFile("zark.sed"), QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" +
                                        ExampleRow("a.txt") + ExampleRow("b.txt") +
                                        ExampleRow("c.txt"));

@@ -3,6 +3,7 @@
 #include "calculation_run.h"
 
 #include <QFile>
+#include <QSet>
 
 namespace {
 
@@ -27,6 +28,17 @@ void FileList::setDirectory(const QString& directory) {
     const QByteArray bytes = QByteArray::fromStdString(name);
     auto* item = new QListWidgetItem(QFile::decodeName(bytes), this);
     item->setData(kNameRole, bytes);
+  }
+}
+
+void FileList::refresh() {
+  QSet<QByteArray> selected;
+  for (const QListWidgetItem* entry : selectedItems()) {
+    selected.insert(entry->data(kNameRole).toByteArray());
+  }
+  setDirectory(m_directory);
+  for (int row = 0; row < count(); ++row) {
+    if (selected.contains(item(row)->data(kNameRole).toByteArray())) item(row)->setSelected(true);
   }
 }
 

@@ -15,6 +15,8 @@ public:
   QString directory() const { return m_directory; }
   /// Lists the files of `directory` at once.
   void setDirectory(const QString& directory);
+  /// Lists the directory again, keeping the selected names selected.
+  void refresh();
 
   /// The names as the file system spells them, each with its selected flag, in list order.
   std::vector<std::pair<std::string, bool>> entries() const;

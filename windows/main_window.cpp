@@ -193,6 +193,8 @@ void Main::ZARK_Calculate_Click() {
   zark::RunCalculation(QFile::encodeName(tb_ResultFile->text()).toStdString(),
                        Native(dlb_File->directory()).toStdString(), entries, *this,
                        RegionalDecimalSeparator());
+  // A result file written into the listed directory shows up at once.
+  dlb_File->refresh();
 }
 
 void Main::bt_Info_Click() {

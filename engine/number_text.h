@@ -15,12 +15,20 @@ inline constexpr float MissingValue = -99.0f;
 
 namespace detail {
 
+/// Exact powers of ten, 10^0 to 10^15.
+inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+/// The high bit of each byte of the result is set exactly where `word` has a zero byte.
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+
 /// The common field: blanks, an optional sign, then up to 15 digits with at most one point up
 /// to the end of the text. Such a number is an exact integer divided by an exact power of
 /// ten, so one division rounds it correctly. False for every other text.
 inline bool SimpleDecimal(std::string_view text, double& value) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const char* at = text.data();
   const char* const end = at + text.size();
   while (at != end && (*at == ' ' || *at == '\t' || *at == '\n')) ++at;
@@ -58,7 +66,6 @@ inline bool SimpleDecimal(std::string_view text, double& value) {
 /// result equals SimpleDecimal's. Reads the 9 bytes from `text` on whatever `length` is, so
 /// the caller must make sure they are there. False for every other text.
 inline bool ShortDecimal(const char* text, std::size_t length, double& value) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
   if constexpr (std::endian::native != std::endian::little) {
     return false;
   } else {
@@ -68,10 +75,6 @@ inline bool ShortDecimal(const char* text, std::size_t length, double& value) {
     if (length == 0 || length > 8) return false;
 
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    const auto zeroBytes = [](std::uint64_t word) {
-      return ~(((word & kLow7) + kLow7) | word | kLow7);
-    };
     const auto firstBytes = [](std::size_t count) {
       return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
     };
@@ -80,7 +83,7 @@ inline bool ShortDecimal(const char* text, std::size_t length, double& value) {
     std::memcpy(&word, text, sizeof word);
     word &= firstBytes(length);
     int decimals = 0;
-    const std::uint64_t points = zeroBytes(word ^ (kOnes * '.')) & firstBytes(length);
+    const std::uint64_t points = ZeroBytes(word ^ (kOnes * '.')) & firstBytes(length);
     if (points != 0) {
       if ((points & (points - 1)) != 0) return false;  // two points
       const int at = std::countr_zero(points) / 8;

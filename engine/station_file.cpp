@@ -128,16 +128,11 @@ private:
 template <typename OnSpace>
 const char* ScanLine(const char* at, const char* end, OnSpace&& onSpace) {
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    // The high bit of each byte of the result is set exactly where `word` has a zero byte.
-    const auto zeroBytes = [](std::uint64_t word) {
-      return ~(((word & kLow7) + kLow7) | word | kLow7);
-    };
     while (end - at >= 8) {
       std::uint64_t word;
       std::memcpy(&word, at, sizeof word);
-      std::uint64_t spaces = zeroBytes(word ^ 0x2020202020202020ULL);
-      const std::uint64_t newlines = zeroBytes(word ^ 0x0A0A0A0A0A0A0A0AULL);
+      std::uint64_t spaces = detail::ZeroBytes(word ^ 0x2020202020202020ULL);
+      const std::uint64_t newlines = detail::ZeroBytes(word ^ 0x0A0A0A0A0A0A0A0AULL);
       if (newlines != 0) spaces &= (newlines & (0 - newlines)) - 1;  // the spaces before it
       for (; spaces != 0; spaces &= spaces - 1) onSpace(at + std::countr_zero(spaces) / 8);
       if (newlines != 0) return at + std::countr_zero(newlines) / 8;

@@ -1,19 +1,21 @@
 // The calculation run and the summary file.
 //
 // The summary file is 8-bit text with CR LF line ends: one header line of 59 column names,
-// then one row per station in the order given, fields joined by ";" without quoting. The run
-// creates the file anew, writes the header, and for each station reads the file, computes its
-// statistics and writes its row. A failure ends the run; what was written stays in the file.
+// then one row per station in the order given, fields joined by ";" without quoting (a ";" in a
+// name, identifier or file name is written as ",", a CR or LF as a space). The run writes the
+// header, and for each station reads the file, computes its statistics and writes its row. A
+// failing station file ends the run (or is skipped, when asked); the rows before it stay. The
+// file is put in place when the run ends (result_file.h), so a failure of the result file
+// itself leaves an earlier file at the result path as it was.
 
 #include "calculation_run.h"
 
+#include "file_access.h"
 #include "number_text.h"
+#include "result_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -43,6 +45,12 @@ public:
     Next();
     m_row += text;
   }
+  /// A text from outside (a name, an identifier, a file name), byte for byte except for what
+  /// would break the row: ";" is written as "," and a CR or LF as a space.
+  void OutsideText(const std::string& text) {
+    Next();
+    for (char ch : text) m_row += ch == ';' ? ',' : ch == '\r' || ch == '\n' ? ' ' : ch;
+  }
   void Whole(long value) {
     Next();
     m_row += std::to_string(value);
@@ -70,14 +78,6 @@ private:
   int m_fields = 0;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::string SystemReason() {
-  return std::strerror(errno);
-}
-
 }  // namespace
 
 std::string FormatSummaryRow(const StationFile& station, const SeriesSummary& summary,
@@ -87,15 +87,15 @@ std::string FormatSummaryRow(const StationFile& station, const SeriesSummary& su
   RowWriter w(row, decimalSeparator);
   const bool anyData = station.dataLineCount > 0;
 
-  w.Text(station.nameText);
-  w.Text(station.idText);
+  w.OutsideText(station.nameText);
+  w.OutsideText(station.idText);
   w.Text(station.areaText);
   w.Text(station.latitudeText);
   w.Text(station.longitudeText);
   w.Number(static_cast<double>(station.lineCount - 9) / 365.0, 1);
   w.Number(anyData ? station.firstYear : double{MissingValue}, 0);
   w.Whole(anyData ? station.lastYear : -99);
-  w.Text(fileName);
+  w.OutsideText(fileName);
 
   if (summary.meanQIsSingle) {
     w.Number(static_cast<float>(summary.meanQ), 2);
@@ -148,6 +148,7 @@ struct RowOutcome {
 };
 
 RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator) {
+  if (input.failure) return {std::nullopt, *input.failure};
   const std::string inputName = input.path.string();
   try {
     StationFile station = ReadStationFile(input.path, decimalSeparator);
@@ -240,47 +241,43 @@ void SummariseInOrder(const std::vector<SummaryInput>& inputs, const SummaryOpti
 
 }  // namespace
 
+bool IsSummaryFile(const std::filesystem::path& path) {
+  const std::string start = ReadFileStart(path, SummaryHeaderLine.size() + 2);
+  if (!start.starts_with(SummaryHeaderLine)) return false;
+  const std::string_view end = std::string_view(start).substr(SummaryHeaderLine.size());
+  return end.empty() || end == "\r\n" || end.starts_with('\n');
+}
+
 std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultPath,
                                             const std::vector<SummaryInput>& inputs,
                                             const SummaryOptions& options) {
-  const std::string resultName = resultPath.string();
   for (const auto& input : inputs) {
-    std::error_code error;
-    if (std::filesystem::equivalent(resultPath, input.path, error)) {
-      return {EngineFailure(resultName, 0, "result file is one of the station files")};
+    if (!input.failure && SameFile(resultPath, input.path)) {
+      return {EngineFailure(resultPath.string(), 0, "result file is one of the station files")};
     }
   }
 
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(resultName.c_str(), "wb"));
-  if (!file) return {EngineFailure(resultName, 0, "cannot create result file: " + SystemReason())};
-
   std::vector<EngineFailure> failures;
-  const auto writeLine = [&](const std::string& line) {
-    if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() ||
-        std::fwrite(kLineEnd, 1, 2, file.get()) != 2) {
-      failures.emplace_back(resultName, 0, "cannot write result file: " + SystemReason());
-      return false;
-    }
-    return true;
-  };
-
-  if (writeLine(SummaryHeaderLine)) {
+  try {
+    ResultFile file(resultPath);
+    const auto writeLine = [&](const std::string& line) {
+      file.Write(line);
+      file.Write(kLineEnd);
+    };
+    writeLine(SummaryHeaderLine);
     SummariseInOrder(inputs, options, [&](RowOutcome&& outcome) {
       if (outcome.failure) {
         failures.push_back(std::move(*outcome.failure));
         return options.keepGoing;
       }
-      return writeLine(*outcome.row);
+      writeLine(*outcome.row);
+      return true;
     });
-  }
-
-  // Buffered rows reach the device here; a full disk shows up now at the latest.
-  const bool flushed = std::fflush(file.get()) == 0;
-  const std::string flushReason = flushed ? std::string() : SystemReason();
-  const bool closed = std::fclose(file.release()) == 0;
-  if (!flushed || !closed) {
-    failures.emplace_back(resultName, 0,
-                          "cannot write result file: " + (flushed ? SystemReason() : flushReason));
+    // Also after a failing station file: the result then holds the rows before it.
+    file.Commit();
+  } catch (const EngineFailure& failure) {
+    // The result file itself failed; an earlier result at its path stays as it was.
+    failures.push_back(failure);
   }
   return failures;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,17 @@ std::string InputPath(const std::string& directory, const std::string& fileName)
 /// order of the window's file list. Throws EngineFailure when the directory cannot be listed.
 std::vector<std::string> ListDirectoryFiles(const std::filesystem::path& directory);
 
-/// A station file to summarise: where it is, and the name its row shows.
+/// A station file to summarise: where it is, and the name its row shows. An input that
+/// stands for no file (a directory that could not be listed) carries its failure instead, and
+/// fails in its place in the run.
 struct SummaryInput {
   std::filesystem::path path;
   std::string fileName;
+  std::optional<EngineFailure> failure = std::nullopt;
 };
+
+/// Whether a file is a summary file: its first line is SummaryHeaderLine.
+bool IsSummaryFile(const std::filesystem::path& path);
 
 struct SummaryOptions {
   char decimalSeparator = '.';
@@ -63,7 +70,9 @@ struct SummaryOptions {
 /// Writes the summary file of `inputs` in their order and closes every file before it returns.
 /// Gives the failures met, in order; none means the summary is complete. Without keepGoing
 /// the run stops at the first failure, and the file keeps the header and the rows before it.
-/// A result path that names one of the inputs fails before anything is created.
+/// The file is put in place when the run ends; when the result file itself fails, an earlier
+/// file at its path stays as it was. A result path that leads to one of the inputs, however
+/// spelled, fails before anything is created.
 std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultPath,
                                             const std::vector<SummaryInput>& inputs,
                                             const SummaryOptions& options);

@@ -15,16 +15,14 @@
 #include "station_file.h"
 
 #include "engine_failure.h"
+#include "file_access.h"
 #include "number_text.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 namespace zark {
@@ -33,50 +31,6 @@ namespace {
 
 constexpr int kHeaderLines = 9;
 constexpr double kSquareKilometresPerSquareMile = 2.58984649;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-/// The bytes of a file, in a buffer that is filled without being cleared first.
-struct FileBytes {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  std::string_view view() const { return {data.get(), size}; }
-};
-
-FileBytes ReadFileBytes(const std::filesystem::path& path) {
-  const std::string name = path.string();
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error) throw EngineFailure(name, 0, "cannot open: " + error.message());
-  if (std::filesystem::is_directory(status)) throw EngineFailure(name, 0, "is a directory");
-  if (!std::filesystem::is_regular_file(status)) {
-    throw EngineFailure(name, 0, "not a regular file");
-  }
-
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
-  if (!file) throw EngineFailure(name, 0, std::string("cannot open: ") + std::strerror(errno));
-
-  // One read into a buffer of the file's size and a byte more, which tells that the end was
-  // reached; a file that grows meanwhile gets a bigger buffer.
-  const auto size = std::filesystem::file_size(path, error);
-  std::size_t capacity = (error ? 0 : static_cast<std::size_t>(size)) + 1;
-  FileBytes bytes;
-  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
-  for (;;) {
-    bytes.size += std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, file.get());
-    if (bytes.size < capacity) break;
-    auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-    std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
-    bytes.data = std::move(bigger);
-    capacity *= 2;
-  }
-  if (std::ferror(file.get())) {
-    throw EngineFailure(name, 0, std::string("cannot read: ") + std::strerror(errno));
-  }
-  return bytes;
-}
 
 long CountLines(std::string_view bytes) {
   // Byte counters in blocks of 255 rounds, a loop the compiler turns into vector compares.
@@ -175,9 +129,10 @@ std::string AreaText(std::string_view line, long index, char separator, const Fa
   if (!squareMiles) fail.At(index, "drainage area is out of range");
   const double squareKilometres = *squareMiles * kSquareKilometresPerSquareMile;
   if (!std::isfinite(squareKilometres)) fail.At(index, "drainage area is out of range");
+  // An area that shows as zero or below (-99 is the format's missing marker) is missing.
   std::string text = FormatNumber(squareKilometres, 2, separator);
   const std::string zero = std::string("0") + separator + "00";
-  return text == zero ? std::string("-99") : text;
+  return text == zero || text.front() == '-' ? std::string("-99") : text;
 }
 
 /// Decimal degrees of a DDMMSS (DDDMMSS) whole number, as text with six decimals.
@@ -222,7 +177,7 @@ inline float SeriesValue(std::string_view field, const char* bufferEnd, long ind
 }  // namespace
 
 StationFile ReadStationFile(const std::filesystem::path& path, char decimalSeparator) {
-  const FileBytes bytes = ReadFileBytes(path);
+  const FileBytes bytes = ReadRegularFile(path);
   return ParseStationFile(bytes.view(), path.string(), decimalSeparator);
 }
 

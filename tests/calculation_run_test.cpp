@@ -87,13 +87,21 @@ TEST(SummaryFile, EveryRowHasTheFieldsOfTheHeader) {
       {noLoad, ',', {{12, "-99,00"}, {15, "-99,00"}, {10, "1,00"}, {11, "0,00"}}},
       {yieldHalf, '.', {{3, "100.00"}, {12, "2.50"}, {14, "9.13"}, {15, "1.83"}}},
       {tenYears, '.', {{6, "10.0"}, {16, "3650"}}},
-      {StationHeader("a;b") + DataLine("1990", "1", "2", "3"), '.', {{1, "a"}, {2, "b"}}},
+      // A text never breaks the row: ";" is written as ",", CR and LF as a space.
+      {StationHeader("a;b\rc", ";GAUGE;") + DataLine("1990", "1", "2", "3"),
+       '.',
+       {{1, "a,b c"}, {2, ",GAUGE,"}, {9, "s,x y.txt"}}},
+      // A drainage area of -99 or below zero is missing, and so are the yields.
+      {StationHeader("N", "I", "-99") + DataLine("1990", "1", "2", "3"),
+       '.',
+       {{3, "-99"}, {12, "3.00"}, {14, "-99.00"}, {15, "-99.00"}}},
+      {StationHeader("N", "I", "-5") + DataLine("1990", "1", "2", "3"),
+       ',',
+       {{3, "-99"}, {14, "-99,00"}, {15, "-99,00"}}},
   };
   for (const auto& c : cases) {
-    const auto fields = Fields(Row(c.station, "s.txt", c.separator));
-    if (c.station.find("a;b") == std::string::npos) {
-      EXPECT_EQ(fields.size(), 59u);
-    }
+    const auto fields = Fields(Row(c.station, "s;x\ny.txt", c.separator));
+    EXPECT_EQ(fields.size(), 59u);
     for (const auto& [number, text] : c.fields) {
       EXPECT_EQ(fields[number - 1], text) << "field " << number;
     }

@@ -1,0 +1,68 @@
+// What the command-line tools share: start-up, argument parsing, the regional decimal
+// separator and what a path argument stands for.
+
+#include "command_line.h"
+
+#include "result_file.h"
+#include "standard_streams.h"
+
+#include <CLI/CLI.hpp>
+
+#include <locale>
+
+namespace zark {
+
+void PrepareProcess() {
+  ProtectStandardStreams();
+  RemoveTemporaryResultOnSignals();
+}
+
+std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
+  }
+  return std::nullopt;
+}
+
+char RegionalDecimalSeparator() {
+  try {
+    const char point = std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
+    return point == ',' ? ',' : '.';
+  } catch (const std::runtime_error&) {
+    return '.';
+  }
+}
+
+std::vector<SummaryInput> ExpandPaths(
+    const std::vector<std::string>& paths,
+    const std::function<void(const std::filesystem::path&)>& onLeftOut) {
+  std::vector<SummaryInput> inputs;
+  for (const auto& text : paths) {
+    const std::filesystem::path path(text);
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+      inputs.push_back({path, path.filename().string()});
+      continue;
+    }
+    std::vector<std::string> names;
+    try {
+      names = ListDirectoryFiles(path);
+    } catch (const EngineFailure& failure) {
+      inputs.push_back({path, path.filename().string(), failure});
+      continue;
+    }
+    for (const auto& name : names) {
+      const std::filesystem::path file = path / name;
+      if (IsSummaryFile(file)) {
+        if (onLeftOut) onLeftOut(file);
+        continue;
+      }
+      inputs.push_back({file, name});
+    }
+  }
+  return inputs;
+}
+
+}  // namespace zark

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "calculation_run.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace zark {
+
+/// Exit statuses of every command-line tool.
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+/// What every tool does first: a closed standard stream gets the null device, and the usual
+/// ending signals remove a result file's temporary file on the way out.
+void PrepareProcess();
+
+/// Parses the arguments. Gives the exit status when the tool is to end now: 0 after --help,
+/// kExitUsage after a usage error (the message is printed).
+std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv);
+
+/// The decimal separator of the user's regional settings (LC_ALL, LC_NUMERIC, LANG).
+char RegionalDecimalSeparator();
+
+/// The station files that the paths stand for, in order: a file stands for itself; a
+/// directory for its files in name order, leaving out summary files written earlier (reported
+/// through `onLeftOut`). A directory that cannot be listed is an input that fails.
+std::vector<SummaryInput> ExpandPaths(
+    const std::vector<std::string>& paths,
+    const std::function<void(const std::filesystem::path&)>& onLeftOut = {});
+
+}  // namespace zark

@@ -1,0 +1,155 @@
+// Reading input files, and telling where a path leads. The only unit that opens an input file.
+//
+// A file is opened first and the opened descriptor is checked afterwards: a name checked
+// first and opened later could meanwhile lead to something else. The open never blocks, so a
+// FIFO put in a station file's place is refused at once instead of waiting for a writer.
+
+#include "file_access.h"
+
+#include "engine_failure.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace zark {
+
+namespace {
+
+#ifdef _WIN32
+using FileStatus = struct _stat64;
+int OpenForReading(const std::filesystem::path& path) {
+  return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+int StatusOf(int descriptor, FileStatus& status) {
+  return _fstat64(descriptor, &status);
+}
+long ReadSome(int descriptor, char* into, std::size_t size) {
+  return _read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+void CloseDescriptor(int descriptor) {
+  _close(descriptor);
+}
+#else
+using FileStatus = struct stat;
+int OpenForReading(const std::filesystem::path& path) {
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+int StatusOf(int descriptor, FileStatus& status) {
+  return fstat(descriptor, &status);
+}
+long ReadSome(int descriptor, char* into, std::size_t size) {
+  return read(descriptor, into, size);
+}
+void CloseDescriptor(int descriptor) {
+  close(descriptor);
+}
+#endif
+
+/// An open input file, closed on every way out.
+class InputFile {
+public:
+  explicit InputFile(const std::filesystem::path& path) : m_descriptor(OpenForReading(path)) {}
+  ~InputFile() {
+    if (m_descriptor >= 0) CloseDescriptor(m_descriptor);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool IsOpen() const { return m_descriptor >= 0; }
+  int descriptor() const { return m_descriptor; }
+
+  /// Reads until `size` bytes are in or the end of the file; -1 on an error (errno tells).
+  long ReadFull(char* into, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+      const long got = ReadSome(m_descriptor, into + done, size - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return -1;
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(done);
+  }
+
+private:
+  int m_descriptor;
+};
+
+}  // namespace
+
+FileBytes ReadRegularFile(const std::filesystem::path& path) {
+  const auto fail = [&](const std::string& reason) {
+    throw EngineFailure(path.string(), 0, reason);
+  };
+  const InputFile file(path);
+  if (!file.IsOpen()) fail(std::string("cannot open: ") + std::strerror(errno));
+  FileStatus status{};
+  if (StatusOf(file.descriptor(), status) != 0) {
+    fail(std::string("cannot open: ") + std::strerror(errno));
+  }
+  if ((status.st_mode & S_IFMT) == S_IFDIR) fail("is a directory");
+  if ((status.st_mode & S_IFMT) != S_IFREG) fail("not a regular file");
+
+  // One read into a buffer of the file's size and a byte more, which tells that the end was
+  // reached; a file that grows meanwhile gets a bigger buffer.
+  std::size_t capacity = static_cast<std::size_t>(status.st_size) + 1;
+  FileBytes bytes;
+  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+  for (;;) {
+    const long got = file.ReadFull(bytes.data.get() + bytes.size, capacity - bytes.size);
+    if (got < 0) fail(std::string("cannot read: ") + std::strerror(errno));
+    bytes.size += static_cast<std::size_t>(got);
+    if (bytes.size < capacity) break;
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+    std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
+    bytes.data = std::move(bigger);
+    capacity *= 2;
+  }
+  return bytes;
+}
+
+std::string ReadFileStart(const std::filesystem::path& path, std::size_t limit) {
+  const InputFile file(path);
+  FileStatus status{};
+  if (!file.IsOpen() || StatusOf(file.descriptor(), status) != 0 ||
+      (status.st_mode & S_IFMT) != S_IFREG) {
+    return {};
+  }
+  std::string start(limit, '\0');
+  const long got = file.ReadFull(start.data(), limit);
+  start.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return start;
+}
+
+std::filesystem::path ResolvedPath(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path at = std::filesystem::absolute(path, error);
+  if (error) at = path;
+  // Follow the links by hand: a link whose target does not exist is followed too. A loop
+  // ends after as many links as a system follows.
+  for (int links = 0; links < 40; ++links) {
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) break;
+    const std::filesystem::path target = std::filesystem::read_symlink(at, error);
+    if (error) break;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(at, error);
+  return error ? at.lexically_normal() : resolved.lexically_normal();
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (ResolvedPath(a) == ResolvedPath(b)) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace zark

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zark {
+
+/// The bytes of a file, in a buffer that is filled without being cleared first.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+/// Reads a whole regular file. The file is opened first and the opened file is checked, so
+/// that nothing swapped in under the same name (a FIFO, a device) is read, and opening never
+/// waits. Throws EngineFailure naming the path, with "cannot open: ...", "is a directory",
+/// "not a regular file" or "cannot read: ...".
+FileBytes ReadRegularFile(const std::filesystem::path& path);
+
+/// Up to `limit` bytes from the start of a regular file; empty when the path is no regular
+/// file or cannot be read.
+std::string ReadFileStart(const std::filesystem::path& path, std::size_t limit);
+
+/// The file a path leads to: absolute, every symbolic link followed (a link to a file that does
+/// not exist yet leads to that file's path), lexically normal.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path);
+
+/// Whether two paths lead to the same file: the same resolved path, or, where both exist, the
+/// same file by identity (a hard link).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace zark

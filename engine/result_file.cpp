@@ -1,0 +1,230 @@
+// Writing a result file safely, and removing its temporary file when a signal ends the process.
+// The only unit that creates or replaces a result file.
+//
+// The bytes go to ".zark-<random>.tmp" beside the result, created exclusively, and a rename
+// puts the finished file in place in one step: a reader of the result path sees the earlier
+// file or the new one, never a part. The temporary file is flushed to the disk before the
+// rename, so that a crash of the machine cannot leave an empty file in place of an earlier one.
+// A result path that is a device or a FIFO cannot be replaced: it is written directly.
+
+#include "result_file.h"
+
+#include "engine_failure.h"
+#include "file_access.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace zark {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+#ifdef _WIN32
+using FileStatus = struct _stat64;
+int StatusOfPath(const std::filesystem::path& path, FileStatus& status) {
+  return _wstat64(path.c_str(), &status);
+}
+bool MayWrite(const std::filesystem::path& path) {
+  return _waccess(path.c_str(), 2) == 0;
+}
+int OpenDirectly(const std::filesystem::path& path) {
+  return _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
+}
+int CreateExclusively(const std::filesystem::path& path) {
+  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+void KeepMode(int, unsigned) {}
+long WriteSome(int descriptor, const char* bytes, std::size_t size) {
+  return _write(descriptor, bytes, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+int SyncToDisk(int descriptor) {
+  return _commit(descriptor);
+}
+int CloseDescriptor(int descriptor) {
+  return _close(descriptor);
+}
+int RemoveFile(const char* path) {
+  return _unlink(path);
+}
+#else
+using FileStatus = struct stat;
+int StatusOfPath(const std::filesystem::path& path, FileStatus& status) {
+  return stat(path.c_str(), &status);
+}
+bool MayWrite(const std::filesystem::path& path) {
+  return access(path.c_str(), W_OK) == 0;
+}
+int OpenDirectly(const std::filesystem::path& path) {
+  // Without blocking, so that a FIFO nobody reads fails with ENXIO instead of waiting; the
+  // writes that follow block as usual.
+  const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor >= 0) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+int CreateExclusively(const std::filesystem::path& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+}
+void KeepMode(int descriptor, unsigned mode) {
+  fchmod(descriptor, static_cast<mode_t>(mode & 07777));
+}
+long WriteSome(int descriptor, const char* bytes, std::size_t size) {
+  return write(descriptor, bytes, size);
+}
+int SyncToDisk(int descriptor) {
+  return fsync(descriptor);
+}
+int CloseDescriptor(int descriptor) {
+  return close(descriptor);
+}
+int RemoveFile(const char* path) {
+  return unlink(path);
+}
+#endif
+
+// The temporary file that a signal handler removes: a fixed buffer and a flag, both safe to
+// read in a handler. One result file at a time is covered; that is all a process writes.
+char g_pendingPath[4096];
+std::atomic<bool> g_pending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+bool CoverBySignals(const std::filesystem::path& temporary) {
+  const std::string name = temporary.string();
+  if (name.size() >= sizeof g_pendingPath || g_pending.load()) return false;
+  std::memcpy(g_pendingPath, name.c_str(), name.size() + 1);
+  g_pending.store(true);
+  return true;
+}
+
+extern "C" void RemoveTemporaryAndExit(int signal) {
+  if (g_pending.exchange(false)) RemoveFile(g_pendingPath);
+  _exit(128 + signal);
+}
+
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  char name[40];
+  std::snprintf(name, sizeof name, ".zark-%08x%04x.tmp", random(), counter++ & 0xffffu);
+  return target.parent_path() / name;
+}
+
+}  // namespace
+
+ResultFile::ResultFile(const std::filesystem::path& path)
+    : m_name(path.string()), m_target(ResolvedPath(path)) {
+  FileStatus status{};
+  const bool exists = StatusOfPath(m_target, status) == 0;
+  const auto type = status.st_mode & S_IFMT;
+  if (exists && type == S_IFDIR) Fail("cannot create result file", EISDIR);
+
+  if (exists && type != S_IFREG) {
+    m_descriptor = OpenDirectly(m_target);
+    if (m_descriptor < 0 && errno == ENXIO) {
+      throw EngineFailure(m_name, 0, "cannot create result file: no process reads from it");
+    }
+    if (m_descriptor < 0) Fail("cannot create result file", errno);
+  } else {
+    // A file that may not be written is not replaced either.
+    if (exists && !MayWrite(m_target)) Fail("cannot create result file", errno);
+    for (int attempt = 0; m_descriptor < 0; ++attempt) {
+      m_temporary = TemporaryPathBeside(m_target);
+      m_descriptor = CreateExclusively(m_temporary);
+      if (m_descriptor < 0 && (errno != EEXIST || attempt == 100)) {
+        const int error = errno;
+        m_temporary.clear();
+        Fail("cannot create result file", error);
+      }
+    }
+    // A path too long for the handler's buffer stays uncovered: a signal would leave the
+    // temporary file behind, never a cut result.
+    m_covered = CoverBySignals(m_temporary);
+    if (exists) KeepMode(m_descriptor, static_cast<unsigned>(status.st_mode));
+  }
+  m_buffer.reserve(kBufferSize);
+}
+
+ResultFile::~ResultFile() {
+  Close();
+  if (!m_temporary.empty()) {
+    RemoveFile(m_temporary.string().c_str());
+    if (m_covered) g_pending.store(false);
+  }
+}
+
+void ResultFile::Write(std::string_view bytes) {
+  m_buffer.append(bytes);
+  if (m_buffer.size() >= kBufferSize) Flush();
+}
+
+void ResultFile::Commit() {
+  Flush();
+  if (!m_temporary.empty() && SyncToDisk(m_descriptor) != 0) {
+    Fail("cannot write result file", errno);
+  }
+  const int descriptor = m_descriptor;
+  m_descriptor = -1;
+  if (CloseDescriptor(descriptor) != 0) Fail("cannot write result file", errno);
+  if (m_temporary.empty()) return;
+
+  std::error_code error;
+  std::filesystem::rename(m_temporary, m_target, error);
+  if (error) {
+    throw EngineFailure(m_name, 0, "cannot write result file: " + error.message());
+  }
+  if (m_covered) g_pending.store(false);
+  m_temporary.clear();
+}
+
+void ResultFile::Flush() {
+  std::size_t done = 0;
+  while (done < m_buffer.size()) {
+    const long wrote = WriteSome(m_descriptor, m_buffer.data() + done, m_buffer.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) Fail("cannot write result file", wrote < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(wrote);
+  }
+  m_buffer.clear();
+}
+
+void ResultFile::Close() {
+  if (m_descriptor >= 0) CloseDescriptor(m_descriptor);
+  m_descriptor = -1;
+}
+
+void ResultFile::Fail(const std::string& what, int error) {
+  throw EngineFailure(m_name, 0, what + ": " + std::strerror(error));
+}
+
+void RemoveTemporaryResultOnSignals() {
+#ifdef _WIN32
+  for (int signal : {SIGINT, SIGTERM}) std::signal(signal, RemoveTemporaryAndExit);
+#else
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    if (action.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
+    action.sa_handler = RemoveTemporaryAndExit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(signal, &action, nullptr);
+  }
+#endif
+}
+
+}  // namespace zark

@@ -1,0 +1,25 @@
+// The three standard streams of a process that may have been started with one of them closed.
+
+#include "standard_streams.h"
+
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace zark {
+
+void ProtectStandardStreams() {
+#ifndef _WIN32
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1) continue;
+    // The lowest free number is taken: the closed stream's own, since the ones before are open.
+    const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != descriptor) close(opened);
+  }
+#endif
+}
+
+}  // namespace zark

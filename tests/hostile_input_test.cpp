@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace zark {
 namespace {
@@ -152,6 +154,34 @@ TEST_F(HostileFiles, WhatIsNoStationFileFailsCleanly) {
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     EXPECT_THROW(ReadStationFile(locked, '.'), EngineFailure);
   }
+}
+
+TEST_F(HostileFiles, AFifoSwappedInUnderTheNameIsNeverWaitedOn) {
+  // Another process puts a FIFO and a station file in turn under one name while it is read:
+  // every read ends, with the station or with a failure.
+  Write("station.txt", ExampleStation());
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const auto name = dir / "x.txt";
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    for (bool fifo = false; !done; fifo = !fifo) {
+      std::filesystem::create_hard_link(dir / (fifo ? "fifo" : "station.txt"), dir / "next");
+      std::filesystem::rename(dir / "next", name);
+    }
+  });
+  int read = 0;
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    try {
+      read += ReadStationFile(name, '.').lineCount == 19;
+    } catch (const EngineFailure& failure) {
+      EXPECT_TRUE(failure.reason() == "not a regular file" ||
+                  failure.reason() == "cannot open: No such file or directory")
+          << failure.reason();
+    }
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(read, 0);
 }
 
 TEST_F(HostileFiles, ResultPathsThatCannotBeWritten) {

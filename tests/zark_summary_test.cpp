@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <locale>
+#include <thread>
 
 namespace zark {
 namespace {
@@ -74,12 +81,213 @@ TEST_F(ZarkSummary, ADirectoryStandsForItsFilesInNameOrder) {
   EXPECT_EQ(outcome.err, "in/A.txt\nin/b.txt\nz.txt\n");
   EXPECT_EQ(Read(dir / "out.sed"), header + RowFor("A.txt") + RowFor("b.txt") + RowFor("z.txt"));
 
-  // The result of an earlier run inside the directory is left out of it; named, it is refused.
+  // A summary file inside the directory is left out of it; named, it is a station file.
   ASSERT_EQ(Run("-o in/zark.sed in").status, 0);
   ASSERT_EQ(Run("-o in/zark.sed in").status, 0);
   EXPECT_EQ(Read(dir / "in" / "zark.sed"), header + RowFor("A.txt") + RowFor("b.txt"));
   EXPECT_EQ(Run("-o in/zark.sed in/zark.sed").err,
             "in/zark.sed: result file is one of the station files\n");
+}
+
+TEST_F(ZarkSummary, ADirectoryLeavesOutEverySummaryFileInIt) {
+  std::filesystem::create_directory(dir / "in");
+  Write("in/a.txt", ExampleStation());
+  ASSERT_EQ(Run("-o in/zark.sed in").status, 0);  // as the window writes it
+  Write("in/lf.sed", SummaryHeaderLine + "\n");
+  Write("in/only-header.sed", SummaryHeaderLine);
+  Write("in/b.txt", ExampleStation());
+  Write("in/not-quite.sed", SummaryHeaderLine + ";\r\n");  // a station file that fails
+
+  const Outcome outcome = Run("--verbose --keep-going -o other.sed in");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "in/lf.sed: left out: a summary file\n"
+            "in/only-header.sed: left out: a summary file\n"
+            "in/zark.sed: left out: a summary file\n"
+            "in/a.txt\nin/b.txt\nin/not-quite.sed\n"
+            "in/not-quite.sed:2: file ends before its nine header lines\n");
+  EXPECT_EQ(Read(dir / "other.sed"), header + RowFor("a.txt") + RowFor("b.txt"));
+}
+
+TEST_F(ZarkSummary, NoSpellingOfAStationFileIsTakenForTheResult) {
+  std::filesystem::create_directories(dir / "d" / "sub");
+  Write("d/b.txt", ExampleStation());
+  Write("a.txt", ExampleStation());
+  std::filesystem::create_symlink("d/b.txt", dir / "link.sed");
+  std::filesystem::create_symlink("new.sed", dir / "dangling.txt");
+  std::filesystem::create_hard_link(dir / "a.txt", dir / "hard.sed");
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const auto before = names();
+  struct Case {
+    const char* arguments;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"-o d/b.txt d", "d/b.txt"},
+      {"-o d/sub/../b.txt d", "d/sub/../b.txt"},
+      {"-o link.sed d", "link.sed"},
+      {"-o new.sed a.txt new.sed", "new.sed"},
+      {"-o new.sed a.txt dangling.txt", "new.sed"},
+      {"-o hard.sed a.txt", "hard.sed"},
+      {"--keep-going -o ./d/../a.txt d a.txt", "./d/../a.txt"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, 1) << c.arguments;
+    EXPECT_EQ(outcome.err, std::string(c.result) + ": result file is one of the station files\n")
+        << c.arguments;
+    EXPECT_EQ(names(), before) << c.arguments;
+    EXPECT_EQ(Read(dir / "d" / "b.txt"), ExampleStation());
+    EXPECT_EQ(Read(dir / "a.txt"), ExampleStation());
+  }
+}
+
+TEST_F(ZarkSummary, ClosedStandardStreamsReceiveNothingOfTheResult) {
+  Write("a.txt", ExampleStation());
+  for (const char* closed : {"2>&-", ">&- 2>&-", "<&- >&- 2>&-"}) {
+    const std::string command =
+        "cd '" + dir.string() + "' && '" + ZARK_SUMMARY + "' --verbose -o out.sed a.txt " + closed;
+    EXPECT_EQ(std::system(command.c_str()), 0) << closed;
+    EXPECT_EQ(Read(dir / "out.sed"), header + RowFor("a.txt")) << closed;
+  }
+}
+
+TEST_F(ZarkSummary, AFailingResultLeavesTheEarlierOneAsItWas) {
+  Write("a.txt", ExampleStation());
+  Write("out.sed", "earlier\r\n");
+  const auto earlier = Read(dir / "out.sed");
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += " a.txt";
+
+  // A disk that fills up, here a limit of the file size (with the signal it sends ignored).
+  const Outcome full =
+      Run("-o out.sed" + many,
+          "LC_ALL=C sh -c \"trap '' XFSZ; ulimit -f 2; exec \\\"\\$0\\\" \\\"\\$@\\\"\"");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "out.sed: cannot write result file: File too large\n");
+  EXPECT_EQ(Read(dir / "out.sed"), earlier);
+
+  // A FIFO that nobody reads is refused at once, and a device is written as it is.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const Outcome fifo = Run("-o fifo a.txt");
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_EQ(fifo.err, "fifo: cannot create result file: no process reads from it\n");
+  EXPECT_EQ(Run("-o /dev/null a.txt").status, 0);
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "fifo", "out.sed"}));
+}
+
+/// A run that stops in the middle: its progress lines go to a pipe that nobody reads, so it
+/// waits there once the pipe is full, with its temporary result file open.
+class InterruptedRun : public ZarkSummary {
+protected:
+  void SetUp() override {
+    ZarkSummary::SetUp();
+    std::filesystem::create_directory(dir / "in");
+    const std::string station = ExampleStation();
+    for (int i = 0; i < 600; ++i) {
+      Write("in/" + std::string(200, 'x') + std::to_string(i) + ".txt", station);
+    }
+    Write("out.sed", "earlier result\r\n");
+    chmod((dir / "out.sed").c_str(), 0640);
+  }
+
+  /// Starts the run and waits until its temporary file is there.
+  pid_t Start(int& progress) {
+    int pipeEnds[2];
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    const std::string result = (dir / "out.sed").string();
+    const std::string input = (dir / "in").string();
+    const char* argv[] = {ZARK_SUMMARY, "--jobs",       "1",           "--verbose",
+                          "-o",         result.c_str(), input.c_str(), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, ZARK_SUMMARY, &actions, nullptr, const_cast<char**>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    progress = pipeEnds[0];
+    for (int wait = 0; wait < 2000 && Temporaries().empty(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(Temporaries().size(), 1u);
+    return pid;
+  }
+
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".zark-")) names.push_back(name);
+    }
+    return names;
+  }
+
+  static int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  }
+};
+
+TEST_F(InterruptedRun, ASignalLeavesTheEarlierResultAndNoTemporaryFile) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    int progress = -1;
+    const pid_t pid = Start(progress);
+    kill(pid, signal);
+    const int status = Wait(pid);
+    close(progress);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << signal;
+    EXPECT_EQ(Read(dir / "out.sed"), "earlier result\r\n") << signal;
+    EXPECT_TRUE(Temporaries().empty()) << signal;
+  }
+}
+
+TEST_F(InterruptedRun, AReaderThatGoesAwayEndsTheRunCleanly) {
+  int progress = -1;
+  const pid_t pid = Start(progress);
+  close(progress);  // the next progress line meets a pipe without reader
+  const int status = Wait(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGPIPE);
+  EXPECT_EQ(Read(dir / "out.sed"), "earlier result\r\n");
+  EXPECT_TRUE(Temporaries().empty());
+}
+
+TEST_F(InterruptedRun, AKilledRunLeavesAtMostATemporaryFile) {
+  int progress = -1;
+  const pid_t pid = Start(progress);
+  kill(pid, SIGKILL);
+  Wait(pid);
+  close(progress);
+  EXPECT_EQ(Read(dir / "out.sed"), "earlier result\r\n");
+  EXPECT_LE(Temporaries().size(), 1u);
+
+  // The next run replaces the result and keeps its mode.
+  const Outcome outcome = Run("--jobs 2 -o out.sed in");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  const std::string rows = Read(dir / "out.sed");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1 + 600);
+  struct stat status {};
+  stat((dir / "out.sed").c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
 TEST_F(ZarkSummary, StopsAtTheFirstFailingFile) {
@@ -102,6 +310,26 @@ TEST_F(ZarkSummary, KeepGoingReportsEachFailureAndWritesTheOthers) {
             "bad.txt:10: data line does not end with a space\n"
             "missing.txt: cannot open: No such file or directory\n");
   EXPECT_EQ(Read(dir / "out.sed"), header + RowFor("a.txt") + RowFor("c.txt"));
+}
+
+TEST_F(ZarkSummary, ADirectoryThatCannotBeListedFailsInItsPlace) {
+  Write("a.txt", ExampleStation());
+  Write("c.txt", ExampleStation());
+  std::filesystem::create_directory(dir / "locked");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::none);
+  std::filesystem::permissions(dir, std::filesystem::perms::all);
+  // Permissions do not bind the superuser: run as nobody then.
+  const std::string user =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const Outcome going = Run("-o out.sed --keep-going a.txt locked c.txt", "LC_ALL=C " + user);
+  EXPECT_EQ(going.status, 1);
+  EXPECT_EQ(going.err, "locked: cannot list directory: Permission denied\n");
+  EXPECT_EQ(Read(dir / "out.sed"), header + RowFor("a.txt") + RowFor("c.txt"));
+
+  const Outcome stopped = Run("-o out.sed a.txt locked c.txt", "LC_ALL=C " + user);
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.err, "locked: cannot list directory: Permission denied\n");
+  EXPECT_EQ(Read(dir / "out.sed"), header + RowFor("a.txt"));
 }
 
 TEST_F(ZarkSummary, ResultFileFailures) {

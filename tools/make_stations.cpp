@@ -13,6 +13,13 @@
 // each station has LINES days whose discharge and load are 1 to LINES in the order that makes
 // a partition sort with the middle slot as pivot take one slot off per level: at each level
 // the middle slot holds the largest value, which the partition swaps to the end.
+//
+// Each file is written whole or not at all; a file that cannot be written ends the run with
+// PATH: reason on stderr and exit status 1.
+
+#include "command_line.h"
+#include "engine_failure.h"
+#include "result_file.h"
 
 #include <CLI/CLI.hpp>
 
@@ -20,7 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +81,13 @@ std::vector<long> MiddlePivotKiller(long n) {
   return value;
 }
 
+/// Throws EngineFailure when the file cannot be written.
+void WriteWhole(const std::filesystem::path& path, const std::string& text) {
+  zark::ResultFile file(path);
+  file.Write(text);
+  file.Commit();
+}
+
 bool IsLeapYear(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -113,7 +127,7 @@ void WriteStation(const std::filesystem::path& path, int index, int years, doubl
       text += std::to_string(id) + " " + std::to_string(firstYear + static_cast<long>(day) / 365) +
               " 1 1 " + value + " 1 0 " + value + " \r\n";
     }
-    std::ofstream(path, std::ios::binary) << text;
+    WriteWhole(path, text);
     return;
   }
 
@@ -139,12 +153,13 @@ void WriteStation(const std::filesystem::path& path, int index, int years, doubl
       }
     }
   }
-  std::ofstream(path, std::ios::binary) << text;
+  WriteWhole(path, text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  zark::PrepareProcess();
   CLI::App app{"Writes synthetic ZARK station files (made-up data).", "zark-make-stations"};
   std::string output;
   int stations = 3;
@@ -154,29 +169,60 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   int brokenEvery = 0;
   long worstOrderLines = 0;
+  // Bounds that keep every year of a file below the largest year a station file may hold.
+  constexpr int kMostYears = 1000;
+  constexpr long kMostWorstOrderLines = 10'000'000;
   app.add_option("-o,--output", output, "Directory for the files")->required();
-  app.add_option("-n,--stations", stations, "Number of stations")->capture_default_str();
-  app.add_option("--min-years", minYears, "Fewest years of a station")->capture_default_str();
-  app.add_option("--max-years", maxYears, "Most years of a station")->capture_default_str();
+  app.add_option("-n,--stations", stations, "Number of stations")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 1'000'000));
+  app.add_option("--min-years", minYears, "Fewest years of a station")
+      ->capture_default_str()
+      ->check(CLI::Range(0, kMostYears));
+  app.add_option("--max-years", maxYears, "Most years of a station")
+      ->capture_default_str()
+      ->check(CLI::Range(0, kMostYears));
   app.add_option("--missing", missingPercent, "Percent of days without concentration and load")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 100.0));
   app.add_option("--seed", seed, "Seed of the random generator")->capture_default_str();
-  app.add_option("--broken-every", brokenEvery, "Make every K-th file unreadable (0: none)");
+  app.add_option("--broken-every", brokenEvery, "Make every K-th file unreadable (0: none)")
+      ->check(CLI::NonNegativeNumber);
   app.add_option("--worst-order", worstOrderLines,
                  "Give each station this many days, valued 1 to LINES in a partition sort's "
-                 "worst order");
-  CLI11_PARSE(app, argc, argv);
-
-  std::filesystem::create_directories(output);
-  Normal random(seed);
-  for (int i = 0; i < stations; ++i) {
-    const int years =
-        minYears + static_cast<int>(random.Uniform() * (std::max(maxYears - minYears, 0) + 1));
-    const bool broken = brokenEvery > 0 && (i + 1) % brokenEvery == 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "station_%05d.txt", i + 1);
-    WriteStation(std::filesystem::path(output) / name, i, years, missingPercent / 100.0, broken,
-                 worstOrderLines, random);
+                 "worst order")
+      ->check(CLI::Range(0L, kMostWorstOrderLines));
+  if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
+  if (minYears > maxYears) {
+    std::cerr << "--min-years is above --max-years\nRun with --help for more information.\n";
+    return zark::kExitUsage;
   }
-  return 0;
+
+  std::error_code error;
+  std::filesystem::create_directories(output, error);
+  if (error || !std::filesystem::is_directory(output)) {
+    std::cerr << output << ": cannot create directory: "
+              << (error ? error : std::make_error_code(std::errc::not_a_directory)).message()
+              << '\n';
+    return zark::kExitFailure;
+  }
+  Normal random(seed);
+  try {
+    for (int i = 0; i < stations; ++i) {
+      const int years =
+          minYears + static_cast<int>(random.Uniform() * (std::max(maxYears - minYears, 0) + 1));
+      const bool broken = brokenEvery > 0 && (i + 1) % brokenEvery == 0;
+      char name[32];
+      std::snprintf(name, sizeof name, "station_%05d.txt", i + 1);
+      WriteStation(std::filesystem::path(output) / name, i, years, missingPercent / 100.0, broken,
+                   worstOrderLines, random);
+    }
+  } catch (const zark::EngineFailure& failure) {
+    std::cerr << failure.what() << '\n';
+    return zark::kExitFailure;
+  } catch (const std::exception& other) {
+    std::cerr << "zark-make-stations: " << other.what() << '\n';
+    return zark::kExitFailure;
+  }
+  return zark::kExitSuccess;
 }

@@ -26,6 +26,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -97,6 +98,28 @@ int RemoveFile(const char* path) {
 }
 #endif
 
+/// Holds back the ending signals on this thread while it lives, so that the temporary file is
+/// never there without a handler knowing of it.
+class EndingSignalsHeld {
+public:
+#ifdef _WIN32
+  EndingSignalsHeld() = default;
+#else
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &m_previous);
+  }
+  ~EndingSignalsHeld() {
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+  }
+
+private:
+  sigset_t m_previous;
+#endif
+};
+
 // The temporary file that a signal handler removes: a fixed buffer and a flag, both safe to
 // read in a handler. One result file at a time is covered; that is all a process writes.
 char g_pendingPath[4096];
@@ -142,6 +165,7 @@ ResultFile::ResultFile(const std::filesystem::path& path)
   } else {
     // A file that may not be written is not replaced either.
     if (exists && !MayWrite(m_target)) Fail("cannot create result file", errno);
+    const EndingSignalsHeld held;
     for (int attempt = 0; m_descriptor < 0; ++attempt) {
       m_temporary = TemporaryPathBeside(m_target);
       m_descriptor = CreateExclusively(m_temporary);

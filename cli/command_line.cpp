@@ -35,9 +35,7 @@ char RegionalDecimalSeparator() {
   }
 }
 
-std::vector<SummaryInput> ExpandPaths(
-    const std::vector<std::string>& paths,
-    const std::function<void(const std::filesystem::path&)>& onLeftOut) {
+std::vector<SummaryInput> ExpandPaths(const std::vector<std::string>& paths) {
   std::vector<SummaryInput> inputs;
   for (const auto& text : paths) {
     const std::filesystem::path path(text);
@@ -53,13 +51,8 @@ std::vector<SummaryInput> ExpandPaths(
       inputs.push_back({path, path.filename().string(), failure});
       continue;
     }
-    for (const auto& name : names) {
-      const std::filesystem::path file = path / name;
-      if (IsSummaryFile(file)) {
-        if (onLeftOut) onLeftOut(file);
-        continue;
-      }
-      inputs.push_back({file, name});
+    for (auto& name : names) {
+      inputs.push_back({path / name, std::move(name), std::nullopt, true});
     }
   }
   return inputs;

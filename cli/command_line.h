@@ -2,7 +2,6 @@
 
 #include "calculation_run.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +29,8 @@ std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv);
 char RegionalDecimalSeparator();
 
 /// The station files that the paths stand for, in order: a file stands for itself; a
-/// directory for its files in name order, leaving out summary files written earlier (reported
-/// through `onLeftOut`). A directory that cannot be listed is an input that fails.
-std::vector<SummaryInput> ExpandPaths(
-    const std::vector<std::string>& paths,
-    const std::function<void(const std::filesystem::path&)>& onLeftOut = {});
+/// directory for its files in name order, of which summary files written earlier are left
+/// out when they are read. A directory that cannot be listed is an input that fails.
+std::vector<SummaryInput> ExpandPaths(const std::vector<std::string>& paths);
 
 }  // namespace zark

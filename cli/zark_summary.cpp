@@ -50,13 +50,13 @@ int main(int argc, char** argv) {
     options.onFileStarted = [](const zark::SummaryInput& input) {
       std::cerr << input.path.string() << '\n';
     };
+    options.onLeftOut = [](const zark::SummaryInput& input) {
+      std::cerr << input.path.string() << ": left out: a summary file\n";
+    };
   }
 
   try {
-    const auto inputs = zark::ExpandPaths(paths, [&](const std::filesystem::path& file) {
-      if (verbose) std::cerr << file.string() << ": left out: a summary file\n";
-    });
-    const auto failures = zark::WriteSummaryFile(output, inputs, options);
+    const auto failures = zark::WriteSummaryFile(output, zark::ExpandPaths(paths), options);
     for (const auto& failure : failures) std::cerr << failure.what() << '\n';
     return failures.empty() ? zark::kExitSuccess : zark::kExitFailure;
   } catch (const std::exception& other) {

@@ -141,17 +141,28 @@ std::vector<std::string> ListDirectoryFiles(const std::filesystem::path& directo
 
 namespace {
 
+/// Whether a file's bytes begin with the summary header as a line of its own.
+bool IsSummaryText(std::string_view bytes) {
+  if (!bytes.starts_with(SummaryHeaderLine)) return false;
+  const std::string_view end = bytes.substr(SummaryHeaderLine.size());
+  return end.empty() || end.starts_with("\r\n") || end.starts_with('\n');
+}
+
 /// The row of one station file, or the failure that stopped it.
 struct RowOutcome {
   std::optional<std::string> row;
   std::optional<EngineFailure> failure;
+  bool leftOut = false;  ///< a summary file that the input allows to leave out
 };
 
 RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator) {
   if (input.failure) return {std::nullopt, *input.failure};
   const std::string inputName = input.path.string();
   try {
-    StationFile station = ReadStationFile(input.path, decimalSeparator);
+    const FileBytes bytes = ReadRegularFile(input.path);
+    if (input.leaveOutSummary && IsSummaryText(bytes.view()))
+      return {std::nullopt, std::nullopt, true};
+    StationFile station = ParseStationFile(bytes.view(), inputName, decimalSeparator);
     const SeriesSummary summary = ComputeSeriesSummary(station, inputName, decimalSeparator);
     return {FormatSummaryRow(station, summary, input.fileName, decimalSeparator), std::nullopt};
   } catch (const EngineFailure& failure) {
@@ -168,13 +179,13 @@ RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator) {
 /// `jobs` files at once and run at most a few outcomes ahead of `consume`; outcomes are the
 /// same as with one job, since each file is summarised on its own.
 void SummariseInOrder(const std::vector<SummaryInput>& inputs, const SummaryOptions& options,
-                      const std::function<bool(RowOutcome&&)>& consume) {
+                      const std::function<bool(const SummaryInput&, RowOutcome&&)>& consume) {
   const char separator = options.decimalSeparator;
   const std::size_t jobs = std::min<std::size_t>(std::max(options.jobs, 1u), inputs.size());
   if (jobs <= 1) {
     for (const auto& input : inputs) {
       if (options.onFileStarted) options.onFileStarted(input);
-      if (!consume(SummariseFile(input, separator))) return;
+      if (!consume(input, SummariseFile(input, separator))) return;
     }
     return;
   }
@@ -235,24 +246,24 @@ void SummariseInOrder(const std::vector<SummaryInput>& inputs, const SummaryOpti
     }
     changed.notify_all();
     if (options.onFileStarted) options.onFileStarted(inputs[index]);
-    if (!consume(std::move(outcome))) return;
+    if (!consume(inputs[index], std::move(outcome))) return;
   }
 }
 
 }  // namespace
 
 bool IsSummaryFile(const std::filesystem::path& path) {
-  const std::string start = ReadFileStart(path, SummaryHeaderLine.size() + 2);
-  if (!start.starts_with(SummaryHeaderLine)) return false;
-  const std::string_view end = std::string_view(start).substr(SummaryHeaderLine.size());
-  return end.empty() || end == "\r\n" || end.starts_with('\n');
+  return IsSummaryText(ReadFileStart(path, SummaryHeaderLine.size() + 2));
 }
 
 std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultPath,
                                             const std::vector<SummaryInput>& inputs,
                                             const SummaryOptions& options) {
+  const PathsToFile toResult(resultPath);
   for (const auto& input : inputs) {
-    if (!input.failure && SameFile(resultPath, input.path)) {
+    if (input.failure || !toResult.LeadsHere(input.path)) continue;
+    // An earlier summary at the result path, in a directory of station files, is replaced.
+    if (!(input.leaveOutSummary && IsSummaryFile(input.path))) {
       return {EngineFailure(resultPath.string(), 0, "result file is one of the station files")};
     }
   }
@@ -265,7 +276,11 @@ std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultP
       file.Write(kLineEnd);
     };
     writeLine(SummaryHeaderLine);
-    SummariseInOrder(inputs, options, [&](RowOutcome&& outcome) {
+    SummariseInOrder(inputs, options, [&](const SummaryInput& input, RowOutcome&& outcome) {
+      if (outcome.leftOut) {
+        if (options.onLeftOut) options.onLeftOut(input);
+        return true;
+      }
       if (outcome.failure) {
         failures.push_back(std::move(*outcome.failure));
         return options.keepGoing;

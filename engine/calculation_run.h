@@ -50,6 +50,8 @@ struct SummaryInput {
   std::filesystem::path path;
   std::string fileName;
   std::optional<EngineFailure> failure = std::nullopt;
+  /// Found in a directory: a summary file (first line SummaryHeaderLine) is left out.
+  bool leaveOutSummary = false;
 };
 
 /// Whether a file is a summary file: its first line is SummaryHeaderLine.
@@ -65,6 +67,8 @@ struct SummaryOptions {
   /// Called on the calling thread for each station file, in order: with one job before the
   /// file is read, with several when its row is about to be written.
   std::function<void(const SummaryInput&)> onFileStarted;
+  /// Called on the calling thread, in order, for each input left out as a summary file.
+  std::function<void(const SummaryInput&)> onLeftOut;
 };
 
 /// Writes the summary file of `inputs` in their order and closes every file before it returns.

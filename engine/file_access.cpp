@@ -146,10 +146,23 @@ std::filesystem::path ResolvedPath(const std::filesystem::path& path) {
   return error ? at.lexically_normal() : resolved.lexically_normal();
 }
 
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  if (ResolvedPath(a) == ResolvedPath(b)) return true;
+PathsToFile::PathsToFile(const std::filesystem::path& file) : m_file(file) {
   std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+  m_exists = std::filesystem::exists(file, error);
+  if (!m_exists) m_resolved = ResolvedPath(file);
+}
+
+bool PathsToFile::LeadsHere(const std::filesystem::path& path) const {
+  std::error_code error;
+  if (m_exists) return std::filesystem::equivalent(path, m_file, error) && !error;
+  // Nothing that exists leads to a file that does not; a path that leads nowhere may be
+  // another spelling of it, or a link to it.
+  if (std::filesystem::exists(path, error) || error) return false;
+  return ResolvedPath(path) == m_resolved;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return PathsToFile(a).LeadsHere(b);
 }
 
 }  // namespace zark

@@ -101,10 +101,11 @@ TEST_F(ZarkSummary, ADirectoryLeavesOutEverySummaryFileInIt) {
   const Outcome outcome = Run("--verbose --keep-going -o other.sed in");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
-            "in/lf.sed: left out: a summary file\n"
-            "in/only-header.sed: left out: a summary file\n"
-            "in/zark.sed: left out: a summary file\n"
-            "in/a.txt\nin/b.txt\nin/not-quite.sed\n"
+            "in/a.txt\nin/b.txt\n"
+            "in/lf.sed\nin/lf.sed: left out: a summary file\n"
+            "in/not-quite.sed\n"
+            "in/only-header.sed\nin/only-header.sed: left out: a summary file\n"
+            "in/zark.sed\nin/zark.sed: left out: a summary file\n"
             "in/not-quite.sed:2: file ends before its nine header lines\n");
   EXPECT_EQ(Read(dir / "other.sed"), header + RowFor("a.txt") + RowFor("b.txt"));
 }

@@ -55,13 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zark::SeriesSummary summary = zark::ComputeSeriesSummary(station, "fuzz.txt", separator);
     const std::string row = zark::FormatSummaryRow(station, summary, "fuzz.txt", separator);
 
-    const auto semicolons = [](const std::string& text) {
-      return static_cast<std::size_t>(std::count(text.begin(), text.end(), ';'));
-    };
+    // Every row has the 59 fields of the header, whatever the name and identifier hold.
     const std::vector<std::string> fields = Fields(row);
-    FUZZ_CHECK(fields.size() == 59 + semicolons(station.nameText) + semicolons(station.idText));
+    FUZZ_CHECK(fields.size() == 59);
+    FUZZ_CHECK(row.find_first_of("\r\n") == std::string::npos);
     // After name and identifier: Area, Lat, Lon, Years, Start, End, File, then 50 numbers.
-    const std::size_t first = fields.size() - 57;
+    const std::size_t first = 2;
     for (std::size_t i = first; i < fields.size(); ++i) {
       if (i == first + 6) {
         FUZZ_CHECK(fields[i] == "fuzz.txt");

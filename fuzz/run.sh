@@ -25,8 +25,13 @@ for target in number_text station_file whole_run; do
   corpus="build-fuzz/corpus-$target"
   mkdir -p "$corpus"
   echo "== fuzz_$target"
+  log="build-fuzz/fuzz_$target.log"
+  status=0
   build-fuzz/fuzz/fuzz_$target "${limit[@]}" -max_len=65536 -print_final_stats=1 \
-    -artifact_prefix="build-fuzz/crash-$target-" "$corpus" "$seeds" 2>&1 |
-    grep -E "stat::number_of_executed_units|Done|ERROR|SUMMARY|check failed|==[0-9]+==" || true
-  test "${PIPESTATUS[0]}" -eq 0
+    -artifact_prefix="build-fuzz/crash-$target-" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  grep -E "stat::number_of_executed_units|Done|ERROR|SUMMARY|check failed|==[0-9]+==" "$log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz_$target failed (exit status $status); its output is in $log" >&2
+    exit 1
+  fi
 done

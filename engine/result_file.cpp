@@ -165,7 +165,7 @@ ResultFile::ResultFile(const std::filesystem::path& path)
   } else {
     // A file that may not be written is not replaced either.
     if (exists && !MayWrite(m_target)) Fail("cannot create result file", errno);
-    const EndingSignalsHeld held;
+    [[maybe_unused]] const EndingSignalsHeld held;
     for (int attempt = 0; m_descriptor < 0; ++attempt) {
       m_temporary = TemporaryPathBeside(m_target);
       m_descriptor = CreateExclusively(m_temporary);

@@ -183,6 +183,13 @@ ResultFile::ResultFile(const std::filesystem::path& path)
   m_buffer.reserve(kBufferSize);
 }
 
+ResultFile::ResultFile(StandardOutput) : m_name("standard output"), m_descriptor(1) {
+#ifdef _WIN32
+  _setmode(m_descriptor, _O_BINARY);  // line ends as written
+#endif
+  m_buffer.reserve(kBufferSize);
+}
+
 ResultFile::~ResultFile() {
   Close();
   if (!m_temporary.empty()) {
@@ -203,7 +210,9 @@ void ResultFile::Commit() {
   }
   const int descriptor = m_descriptor;
   m_descriptor = -1;
-  if (CloseDescriptor(descriptor) != 0) Fail("cannot write result file", errno);
+  if (descriptor > 2 && CloseDescriptor(descriptor) != 0) {
+    Fail("cannot write result file", errno);
+  }
   if (m_temporary.empty()) return;
 
   std::error_code error;
@@ -227,7 +236,8 @@ void ResultFile::Flush() {
 }
 
 void ResultFile::Close() {
-  if (m_descriptor >= 0) CloseDescriptor(m_descriptor);
+  // Standard output stays open for whatever the process writes after.
+  if (m_descriptor > 2) CloseDescriptor(m_descriptor);
   m_descriptor = -1;
 }
 

@@ -16,6 +16,9 @@ class ResultFile {
 public:
   /// Throws EngineFailure naming the path: "cannot create result file: ...".
   explicit ResultFile(const std::filesystem::path& path);
+  /// Writes to standard output ("-" on a command line), named so in messages.
+  struct StandardOutput {};
+  explicit ResultFile(StandardOutput);
   ~ResultFile();
   ResultFile(const ResultFile&) = delete;
   ResultFile& operator=(const ResultFile&) = delete;

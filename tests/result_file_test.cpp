@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -111,6 +113,25 @@ TEST_F(ResultFileTest, AFifoIsWrittenDirectlyAndRefusedWithoutAReader) {
   }
   EXPECT_EQ(reader.get(), "through the pipe");
   EXPECT_EQ(Names(), std::vector<std::string>{"fifo"});
+}
+
+TEST_F(ResultFileTest, StandardOutputIsWrittenAndStaysOpen) {
+  const auto path = Write("stdout.txt", "");
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int file = open(path.c_str(), O_WRONLY);
+  dup2(file, 1);
+  close(file);
+  {
+    ResultFile out{ResultFile::StandardOutput{}};
+    out.Write("to standard output\r\n");
+    out.Commit();
+  }
+  const bool open = fcntl(1, F_GETFD) != -1;
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(Read(path), "to standard output\r\n");
 }
 
 TEST_F(ResultFileTest, FailuresNameThePathAndLeaveTheEarlierFile) {

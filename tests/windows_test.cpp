@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fstream>
+
 namespace {
 
 using zark::testing::ExampleStation;
@@ -70,6 +72,12 @@ void WriteFile(const QString& path, const std::string& bytes) {
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Writes an empty file whose path the file system spells `path`, which need be no valid text.
+void WriteNativeFile(const QByteArray& path) {
+  std::ofstream file(path.toStdString(), std::ios::binary);
+  QVERIFY(file.good());
 }
 
 QByteArray ExampleRow(const char* fileName) {
@@ -194,6 +202,58 @@ private Q_SLOTS:
     QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
     QCOMPARE(ReadFile("zark.sed"),
              QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" + ExampleRow("a.txt"));
+  }
+
+  void refreshKeepsTheSelectedNames_data() {
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QByteArrayList>("selected");
+    QTest::addColumn<QByteArrayList>("added");
+    QTest::newRow("one range") << QByteArrayList{"a", "b", "c", "d"} << QByteArrayList{"b", "c"}
+                               << QByteArrayList{};
+    QTest::newRow("scattered") << QByteArrayList{"a", "b", "c", "d", "e"}
+                               << QByteArrayList{"a", "c", "e"} << QByteArrayList{};
+    QTest::newRow("nothing") << QByteArrayList{"a", "b"} << QByteArrayList{} << QByteArrayList{"c"};
+    QTest::newRow("everything") << QByteArrayList{"a", "b", "c"} << QByteArrayList{"a", "b", "c"}
+                                << QByteArrayList{};
+    QTest::newRow("a new file between selected ones")
+        << QByteArrayList{"a", "b", "d", "e"} << QByteArrayList{"a", "b", "d"}
+        << QByteArrayList{"c"};
+    QTest::newRow("new files first, between and last")
+        << QByteArrayList{"b", "d", "f"} << QByteArrayList{"b", "f"}
+        << QByteArrayList{"a", "c", "e", "g"};
+    // Bytes that are no UTF-8 show alike; each name keeps its own selection.
+    QTest::newRow("names that show alike")
+        << QByteArrayList{"x\xe8", "x\xe9", "y"} << QByteArrayList{"x\xe9", "y"}
+        << QByteArrayList{"x\xea"};
+  }
+  void refreshKeepsTheSelectedNames() {
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArrayList, selected);
+    QFETCH(QByteArrayList, added);
+    const QByteArray directory = QFile::encodeName(m_dir->path()) + '/';
+    for (const QByteArray& name : names) WriteNativeFile(directory + name);
+    FileList list;
+    list.setDirectory(m_dir->path());
+    QCOMPARE(list.count(), names.size());
+    const auto before = list.entries();
+    for (int row = 0; row < list.count(); ++row) {
+      const std::string& name = before[static_cast<std::size_t>(row)].first;
+      if (selected.contains(QByteArray::fromStdString(name))) list.item(row)->setSelected(true);
+    }
+    for (const QByteArray& name : added) WriteNativeFile(directory + name);
+
+    list.refresh();
+    QByteArrayList all = names + added;
+    std::sort(all.begin(), all.end());
+    std::vector<std::pair<std::string, bool>> expected;
+    for (const QByteArray& name : all) {
+      expected.emplace_back(name.toStdString(), selected.contains(name));
+    }
+    QCOMPARE(list.entries(), expected);
+    QCOMPARE(list.selectedItems().size(), selected.size());
+    for (int row = 0; row < list.count(); ++row) {
+      QCOMPARE(list.item(row)->isSelected(), expected[static_cast<std::size_t>(row)].second);
+    }
   }
 
   void theInformationWindowOpensOnceAndClosesOnOk() {

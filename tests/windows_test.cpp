@@ -5,6 +5,7 @@
 #include "file_list.h"
 #include "info_window.h"
 #include "main_window.h"
+#include "native_path.h"
 #include "station_text.h"
 #include "twips.h"
 
@@ -16,11 +17,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -80,6 +84,14 @@ void WriteNativeFile(const QByteArray& path) {
   QVERIFY(file.good());
 }
 
+/// The bytes of the file whose path the file system spells `path`; empty when there is none.
+QByteArray ReadNativeFile(const QByteArray& path) {
+  std::ifstream file(path.toStdString(), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return QByteArray::fromStdString(bytes.str());
+}
+
 QByteArray ExampleRow(const char* fileName) {
   QByteArray row = zark::testing::kExampleRow;
   row.replace("test.txt", fileName);
@@ -100,6 +112,12 @@ private Q_SLOTS:
   }
   void cleanup() {
     QDir::setCurrent(m_start);
+    // QDir cannot name entries whose names are no valid UTF-8, so they go first, by their bytes.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             QFile::encodeName(m_dir->path()).toStdString(), error)) {
+      std::filesystem::remove_all(entry.path(), error);
+    }
     m_dir.reset();
   }
 
@@ -124,6 +142,108 @@ private Q_SLOTS:
     QCOMPARE(directories(window)->path(), directory);
     QCOMPARE(files(window)->directory(), directory);
     QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
+  }
+
+  void startsInTheNearestDirectoryThatCanBeListed_data() {
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("removed") << "a/b" << false << "a";
+    QTest::newRow("removed with its parent") << "a" << false << ".";
+    QTest::newRow("unreadable") << QString() << true << "a";
+  }
+  void startsInTheNearestDirectoryThatCanBeListed() {
+    QFETCH(QString, removed);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, start);
+    const QString base = QDir(m_dir->path()).canonicalPath();
+    QVERIFY(QDir(base).mkpath("a/b"));
+    WriteFile(base + "/here.txt", "");
+    WriteFile(base + "/a/here.txt", "");
+    QVERIFY(QDir::setCurrent(base + "/a/b"));
+    if (!removed.isEmpty()) QVERIFY(QDir(base + '/' + removed).removeRecursively());
+    const auto readable = qScopeGuard([&] {
+      QFile::setPermissions(base + "/a/b", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (unreadable) {
+      QVERIFY(QFile::setPermissions(base + "/a/b", {}));
+      if (QDir(base + "/a/b").isReadable()) QSKIP("this user reads every directory (root)");
+    }
+
+    Main window(std::make_unique<TestDrives>());
+    const QString expected = QDir::cleanPath(base + '/' + start);
+    QCOMPARE(directories(window)->path(), expected);
+    QCOMPARE(files(window)->directory(), expected);
+    QCOMPARE(files(window)->count(), 1);
+    QCOMPARE(files(window)->item(0)->text(), "here.txt");
+    QCOMPARE(result(window)->text(), expected + "/zark.sed");
+  }
+
+  void listsSubdirectoriesInNameOrder() {
+    for (const char* name :
+         {"B", "a", "_x", ".hidden", "\u00e9t\u00e9", "Z", "10", "9", "\u00c4b"}) {
+      QVERIFY(QDir().mkdir(QString::fromUtf8(name)));
+    }
+    QVERIFY(QFile::link("a", "link to a"));
+    QVERIFY(QFile::link("nowhere", "broken link"));
+    WriteFile("file.txt", "");
+    DirectoryList list;
+    QVERIFY(list.setPath(m_dir->path()));
+    QStringList shown;
+    for (int child = 0; child < list.currentItem()->childCount(); ++child) {
+      shown << list.currentItem()->child(child)->text(0);
+    }
+    QCOMPARE(shown, QDir().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name));
+    QCOMPARE(shown.size(), 10);
+  }
+
+  void entersAndRunsInADirectoryWhoseNameIsNoText() {
+    const QByteArray base = QFile::encodeName(QDir(m_dir->path()).canonicalPath());
+    const QByteArray odd = base + "/caf\xe9";
+    QVERIFY(std::filesystem::create_directories((odd + "/inner").toStdString()));
+    {
+      std::ofstream station((odd + "/st\xe9.txt").toStdString(), std::ios::binary);
+      station << ExampleStation();
+    }
+    Main window(std::make_unique<TestDrives>());
+    DirectoryList* list = directories(window);
+    const auto enter = [list](const QString& name) {
+      for (QTreeWidgetItem* item = list->currentItem(); item; item = item->parent()) {
+        for (int child = 0; child < item->childCount(); ++child) {
+          if (item->child(child)->text(0) != name) continue;
+          list->setCurrentItem(item->child(child));
+          QTest::keyClick(list, Qt::Key_Return);
+          return;
+        }
+      }
+      QFAIL(qPrintable("no entry " + name));
+    };
+
+    // Into the directory, below it, and back up through the chain of its parents.
+    enter(QFile::decodeName("caf\xe9"));
+    QCOMPARE(list->nativePath(), odd);
+    enter("inner");
+    QCOMPARE(list->nativePath(), odd + "/inner");
+    enter(QFile::decodeName("caf\xe9"));
+    QCOMPARE(list->nativePath(), odd);
+    QCOMPARE(files(window)->nativeDirectory(), odd);
+    QCOMPARE(result(window)->text(), QFile::decodeName(odd) + "/zark.sed");
+
+    QCOMPARE(files(window)->count(), 1);
+    files(window)->item(0)->setSelected(true);
+    MessageCatcher catcher;
+    button(window, "ZARK_Calculate")->click();
+    QVERIFY(catcher.messages.empty());
+    QCOMPARE(label(window, "lb_StatusShow")->text(), "Calculation finished");
+    QCOMPARE(ReadNativeFile(odd + "/zark.sed"), QByteArray::fromStdString(zark::SummaryHeaderLine) +
+                                                    "\r\n" + ExampleRow("st\xe9.txt"));
+    // Nothing was written under the name as shown.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+    QVERIFY(!std::filesystem::exists(QFile::encodeName(QFile::decodeName(odd)).toStdString()));
+    const auto entries = files(window)->entries();
+    QCOMPARE(entries.size(), 2u);
+    QCOMPARE(entries[0], std::make_pair(std::string("st\xe9.txt"), true));
+    QCOMPARE(entries[1], std::make_pair(std::string("zark.sed"), false));
   }
 
   void aNewDirectoryReplacesTheEditedResultPath() {

@@ -3,6 +3,7 @@
 #include "calculation_run.h"
 #include "drives.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
@@ -51,11 +52,14 @@ private:
 
   /// Shows a modal "User Error"-style message with an OK button only and no icon.
   void ShowMessage(const QString& text, const QString& title);
-  QString DriveOf(const QString& directory) const;
+  /// The drive that holds `directory`, a path as the file system spells it.
+  QString DriveOf(const QByteArray& directory) const;
+  /// The result path as the file system spells it.
+  QByteArray ResultPath() const;
 
   std::unique_ptr<DriveSource> m_drives;
   QList<Drive> m_driveList;
-  QMap<QString, QString> m_driveDirectories;  ///< the current directory of each drive
+  QMap<QString, QByteArray> m_driveDirectories;  ///< the current directory of each drive
   bool m_busy = false;
   bool m_resettingDrive = false;
   QPointer<Info> m_info;

@@ -124,24 +124,51 @@ private Q_SLOTS:
   void startsInTheCurrentDirectory_data() {
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("resultPath");
-    QTest::newRow("a directory") << QString() << QString();
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("a directory") << QString() << QString() << QStringList{"b.txt"};
+    // Starting in the root only reads it: its files are whatever the engine lists there.
     QTest::newRow("the root") << "/"
-                              << "/zark.sed";
+                              << "/zark.sed" << QStringList();
   }
   void startsInTheCurrentDirectory() {
     QFETCH(QString, directory);
     QFETCH(QString, resultPath);
+    QFETCH(QStringList, listed);
+    WriteFile(m_dir->path() + "/b.txt", "");
     if (directory.isEmpty()) {
       directory = QDir(m_dir->path()).canonicalPath();
       resultPath = directory + "/zark.sed";
+    } else {
+      for (const std::string& name : zark::ListDirectoryFiles(directory.toStdString())) {
+        listed << QFile::decodeName(QByteArray::fromStdString(name));
+      }
     }
     QVERIFY(QDir::setCurrent(directory));
-    WriteFile("b.txt", "");
     Main window(std::make_unique<TestDrives>());
     QCOMPARE(result(window)->text(), resultPath);
     QCOMPARE(directories(window)->path(), directory);
     QCOMPARE(files(window)->directory(), directory);
+    QStringList shown;
+    for (int row = 0; row < files(window)->count(); ++row)
+      shown << files(window)->item(row)->text();
+    QCOMPARE(shown, listed);
     QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
+  }
+
+  void defaultResultPath_data() {
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("resultPath");
+    QTest::newRow("the root") << "/"
+                              << "/zark.sed";
+    QTest::newRow("a directory") << "/data/river"
+                                 << "/data/river/zark.sed";
+    QTest::newRow("ending in a separator") << "/media/usb/"
+                                           << "/media/usb/zark.sed";
+  }
+  void defaultResultPath() {
+    QFETCH(QString, directory);
+    QFETCH(QString, resultPath);
+    QCOMPARE(DefaultResultPath(directory), resultPath);
   }
 
   void startsInTheNearestDirectoryThatCanBeListed_data() {

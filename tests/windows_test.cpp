@@ -3,6 +3,7 @@
 #include "calculation_run.h"
 #include "directory_list.h"
 #include "file_list.h"
+#include "frame.h"
 #include "info_window.h"
 #include "main_window.h"
 #include "native_path.h"
@@ -482,6 +483,51 @@ private Q_SLOTS:
     QTest::keyClick(button(window, "ZARK_Calculate"), Qt::Key_Escape);
     QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
     QVERIFY(window.isVisible());
+  }
+
+  void framesSetTheirCaptionIntoTheBorderLine_data() {
+    QTest::addColumn<bool>("information");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("File Manager") << false << "frm_FileInput"
+                                  << "File Manager";
+    QTest::newRow("Status") << false << "frm_Status"
+                            << "Status";
+    QTest::newRow("Information") << true << "frm_Information"
+                                 << "Information";
+  }
+  void framesSetTheirCaptionIntoTheBorderLine() {
+    QFETCH(bool, information);
+    QFETCH(QString, frame);
+    QFETCH(QString, caption);
+    Main window(std::make_unique<TestDrives>());
+    Info info;
+    Frame* box = (information ? static_cast<QWidget*>(&info) : &window)->findChild<Frame*>(frame);
+    QVERIFY(box);
+    QCOMPARE(box->title(), caption);
+    QVERIFY(box->font().bold());
+    const QRect captionRect = box->captionRect();
+    QVERIFY(box->borderTop() > captionRect.top() && box->borderTop() < captionRect.bottom());
+    QVERIFY(box->rect().contains(captionRect));
+
+    // Children sit inside the frame, below the border line (dark and light, two rows), clear of
+    // the caption.
+    const auto children = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(!children.isEmpty());
+    for (const QWidget* child : children) {
+      QVERIFY2(child->geometry().top() > box->borderTop() + 1, qPrintable(child->objectName()));
+      QVERIFY(!child->geometry().intersects(captionRect));
+      QVERIFY(box->rect().contains(child->geometry()));
+    }
+
+    // As drawn: right of the caption the first row off the background is the line; the line is
+    // open just left of the caption's text.
+    const QImage image = box->grab().toImage();
+    const int x = box->width() - 4;
+    int line = 0;
+    while (line < image.height() && image.pixel(x, line) == image.pixel(x, 0)) ++line;
+    QCOMPARE(line, box->borderTop());
+    QCOMPARE(image.pixel(captionRect.left(), box->borderTop()), image.pixel(x, 0));
   }
 
   void commaLocaleWritesDecimalCommas() {

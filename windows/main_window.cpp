@@ -3,6 +3,7 @@
 #include "banner.h"
 #include "directory_list.h"
 #include "file_list.h"
+#include "frame.h"
 #include "info_window.h"
 #include "native_path.h"
 #include "twips.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -84,7 +84,7 @@ Main::Main(std::unique_ptr<DriveSource> drives, QWidget* parent)
   tb_ResultFile->setFont(RegularFont());
   tb_ResultFile->setGeometry(TwipsRect(960, 120, 3372, 288));
 
-  frm_FileInput = new QGroupBox("File Manager", this);
+  frm_FileInput = new Frame("File Manager", this);
   frm_FileInput->setObjectName("frm_FileInput");
   frm_FileInput->setFont(BoldFont());
   frm_FileInput->setGeometry(TwipsRect(120, 600, 4212, 3855));
@@ -115,7 +115,7 @@ Main::Main(std::unique_ptr<DriveSource> drives, QWidget* parent)
   bt_Info = CommandButton("bt_Info", "Info", TwipsRect(4560, 4320, 1092, 372), this);
   bt_Exit = CommandButton("bt_Exit", "Exit", TwipsRect(4560, 4800, 1092, 372), this);
 
-  frm_Status = new QGroupBox("Status", this);
+  frm_Status = new Frame("Status", this);
   frm_Status->setObjectName("frm_Status");
   frm_Status->setFont(BoldFont());
   frm_Status->setGeometry(TwipsRect(120, 4560, 4212, 612));

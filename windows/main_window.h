@@ -12,9 +12,9 @@
 
 class DirectoryList;
 class FileList;
+class Frame;
 class Info;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -66,7 +66,7 @@ private:
 
   QLabel* Lb_ResultFile;
   QLineEdit* tb_ResultFile;
-  QGroupBox* frm_FileInput;
+  Frame* frm_FileInput;
   QComboBox* dlb_Drive;
   DirectoryList* dlb_Directory;
   FileList* dlb_File;
@@ -74,7 +74,7 @@ private:
   QPushButton* ZARK_Calculate;
   QPushButton* bt_Info;
   QPushButton* bt_Exit;
-  QGroupBox* frm_Status;
+  Frame* frm_Status;
   QLabel* lb_StatusShow;
   QLabel* Lb_Copyright;
 };

@@ -266,8 +266,11 @@ private Q_SLOTS:
     QCOMPARE(ReadNativeFile(odd + "/zark.sed"), QByteArray::fromStdString(zark::SummaryHeaderLine) +
                                                     "\r\n" + ExampleRow("st\xe9.txt"));
     // Nothing was written under the name as shown.
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
-    QVERIFY(!std::filesystem::exists(QFile::encodeName(QFile::decodeName(odd)).toStdString()));
+    QByteArrayList made;
+    for (const auto& entry : std::filesystem::directory_iterator(base.toStdString())) {
+      made << QByteArray::fromStdString(entry.path().filename().string());
+    }
+    QCOMPARE(made, QByteArrayList{"caf\xe9"});
     const auto entries = files(window)->entries();
     QCOMPARE(entries.size(), 2u);
     QCOMPARE(entries[0], std::make_pair(std::string("st\xe9.txt"), true));

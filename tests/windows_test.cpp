@@ -225,7 +225,13 @@ private Q_SLOTS:
     QCOMPARE(shown.size(), 10);
   }
 
+  void entersAndRunsInADirectoryWhoseNameIsNoText_data() {
+    QTest::addColumn<QByteArray>("resultName");
+    QTest::newRow("the default result path") << QByteArray("zark.sed");
+    QTest::newRow("another name in the directory") << QByteArray("edited.sed");
+  }
   void entersAndRunsInADirectoryWhoseNameIsNoText() {
+    QFETCH(QByteArray, resultName);
     const QByteArray base = QFile::encodeName(QDir(m_dir->path()).canonicalPath());
     const QByteArray odd = base + "/caf\xe9";
     QVERIFY(std::filesystem::create_directories((odd + "/inner").toStdString()));
@@ -256,6 +262,7 @@ private Q_SLOTS:
     QCOMPARE(list->nativePath(), odd);
     QCOMPARE(files(window)->nativeDirectory(), odd);
     QCOMPARE(result(window)->text(), QFile::decodeName(odd) + "/zark.sed");
+    result(window)->setText(QFile::decodeName(odd + '/' + resultName));
 
     QCOMPARE(files(window)->count(), 1);
     files(window)->item(0)->setSelected(true);
@@ -263,18 +270,19 @@ private Q_SLOTS:
     button(window, "ZARK_Calculate")->click();
     QVERIFY(catcher.messages.empty());
     QCOMPARE(label(window, "lb_StatusShow")->text(), "Calculation finished");
-    QCOMPARE(ReadNativeFile(odd + "/zark.sed"), QByteArray::fromStdString(zark::SummaryHeaderLine) +
-                                                    "\r\n" + ExampleRow("st\xe9.txt"));
+    QCOMPARE(
+        ReadNativeFile(odd + '/' + resultName),
+        QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" + ExampleRow("st\xe9.txt"));
     // Nothing was written under the name as shown.
     QByteArrayList made;
     for (const auto& entry : std::filesystem::directory_iterator(base.toStdString())) {
       made << QByteArray::fromStdString(entry.path().filename().string());
     }
     QCOMPARE(made, QByteArrayList{"caf\xe9"});
-    const auto entries = files(window)->entries();
-    QCOMPARE(entries.size(), 2u);
-    QCOMPARE(entries[0], std::make_pair(std::string("st\xe9.txt"), true));
-    QCOMPARE(entries[1], std::make_pair(std::string("zark.sed"), false));
+    std::vector<std::pair<std::string, bool>> listed = {{"st\xe9.txt", true},
+                                                        {resultName.toStdString(), false}};
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(files(window)->entries(), listed);
   }
 
   void aNewDirectoryReplacesTheEditedResultPath() {

@@ -214,11 +214,15 @@ void Main::ZARK_Calculate_Click() {
 }
 
 QByteArray Main::ResultPath() const {
-  // The default path names the listed directory by its bytes: a name that is no valid text
-  // shows with replacement characters, which would name another directory.
+  // A path in the listed directory names the directory by its bytes: a name that is no valid
+  // text shows with replacement characters, which would name another directory.
   const QString text = tb_ResultFile->text();
-  if (text == DefaultResultPath(dlb_File->directory())) {
-    return WithNativeSeparators(NativeChild(dlb_File->nativeDirectory(), "zark.sed"));
+  QString shown = QDir::toNativeSeparators(dlb_File->directory());
+  if (!shown.endsWith(QDir::separator())) shown += QDir::separator();
+  if (text.size() > shown.size() && text.startsWith(shown)) {
+    QByteArray directory = dlb_File->nativeDirectory();
+    if (!directory.endsWith('/')) directory += '/';
+    return WithNativeSeparators(directory) + QFile::encodeName(text.mid(shown.size()));
   }
   return QFile::encodeName(text);
 }

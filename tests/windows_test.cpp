@@ -3,8 +3,10 @@
 #include "calculation_run.h"
 #include "directory_list.h"
 #include "file_list.h"
+#include "frame.h"
 #include "info_window.h"
 #include "main_window.h"
+#include "native_path.h"
 #include "station_text.h"
 #include "twips.h"
 
@@ -16,9 +18,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -72,6 +79,20 @@ QByteArray ReadFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+/// Writes an empty file whose path the file system spells `path`, which need be no valid text.
+void WriteNativeFile(const QByteArray& path) {
+  std::ofstream file(path.toStdString(), std::ios::binary);
+  QVERIFY(file.good());
+}
+
+/// The bytes of the file whose path the file system spells `path`; empty when there is none.
+QByteArray ReadNativeFile(const QByteArray& path) {
+  std::ifstream file(path.toStdString(), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return QByteArray::fromStdString(bytes.str());
+}
+
 QByteArray ExampleRow(const char* fileName) {
   QByteArray row = zark::testing::kExampleRow;
   row.replace("test.txt", fileName);
@@ -92,30 +113,176 @@ private Q_SLOTS:
   }
   void cleanup() {
     QDir::setCurrent(m_start);
+    // QDir cannot name entries whose names are no valid UTF-8, so they go first, by their bytes.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             QFile::encodeName(m_dir->path()).toStdString(), error)) {
+      std::filesystem::remove_all(entry.path(), error);
+    }
     m_dir.reset();
   }
 
   void startsInTheCurrentDirectory_data() {
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("resultPath");
-    QTest::newRow("a directory") << QString() << QString();
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("a directory") << QString() << QString() << QStringList{"b.txt"};
+    // Starting in the root only reads it: its files are whatever the engine lists there.
     QTest::newRow("the root") << "/"
-                              << "/zark.sed";
+                              << "/zark.sed" << QStringList();
   }
   void startsInTheCurrentDirectory() {
     QFETCH(QString, directory);
     QFETCH(QString, resultPath);
+    QFETCH(QStringList, listed);
+    WriteFile(m_dir->path() + "/b.txt", "");
     if (directory.isEmpty()) {
       directory = QDir(m_dir->path()).canonicalPath();
       resultPath = directory + "/zark.sed";
+    } else {
+      for (const std::string& name : zark::ListDirectoryFiles(directory.toStdString())) {
+        listed << QFile::decodeName(QByteArray::fromStdString(name));
+      }
     }
     QVERIFY(QDir::setCurrent(directory));
-    WriteFile("b.txt", "");
     Main window(std::make_unique<TestDrives>());
     QCOMPARE(result(window)->text(), resultPath);
     QCOMPARE(directories(window)->path(), directory);
     QCOMPARE(files(window)->directory(), directory);
+    QStringList shown;
+    for (int row = 0; row < files(window)->count(); ++row)
+      shown << files(window)->item(row)->text();
+    QCOMPARE(shown, listed);
     QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
+  }
+
+  void defaultResultPath_data() {
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("resultPath");
+    QTest::newRow("the root") << "/"
+                              << "/zark.sed";
+    QTest::newRow("a directory") << "/data/river"
+                                 << "/data/river/zark.sed";
+    QTest::newRow("ending in a separator") << "/media/usb/"
+                                           << "/media/usb/zark.sed";
+  }
+  void defaultResultPath() {
+    QFETCH(QString, directory);
+    QFETCH(QString, resultPath);
+    QCOMPARE(DefaultResultPath(directory), resultPath);
+  }
+
+  void startsInTheNearestDirectoryThatCanBeListed_data() {
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("removed") << "a/b" << false << "a";
+    QTest::newRow("removed with its parent") << "a" << false << ".";
+    QTest::newRow("unreadable") << QString() << true << "a";
+  }
+  void startsInTheNearestDirectoryThatCanBeListed() {
+    QFETCH(QString, removed);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, start);
+    const QString base = QDir(m_dir->path()).canonicalPath();
+    QVERIFY(QDir(base).mkpath("a/b"));
+    WriteFile(base + "/here.txt", "");
+    WriteFile(base + "/a/here.txt", "");
+    QVERIFY(QDir::setCurrent(base + "/a/b"));
+    if (!removed.isEmpty()) QVERIFY(QDir(base + '/' + removed).removeRecursively());
+    const auto readable = qScopeGuard([&] {
+      QFile::setPermissions(base + "/a/b", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (unreadable) {
+      QVERIFY(QFile::setPermissions(base + "/a/b", {}));
+      if (QDir(base + "/a/b").isReadable()) QSKIP("this user reads every directory (root)");
+    }
+
+    Main window(std::make_unique<TestDrives>());
+    const QString expected = QDir::cleanPath(base + '/' + start);
+    QCOMPARE(directories(window)->path(), expected);
+    QCOMPARE(files(window)->directory(), expected);
+    QCOMPARE(files(window)->count(), 1);
+    QCOMPARE(files(window)->item(0)->text(), "here.txt");
+    QCOMPARE(result(window)->text(), expected + "/zark.sed");
+  }
+
+  void listsSubdirectoriesInNameOrder() {
+    for (const char* name :
+         {"B", "a", "_x", ".hidden", "\u00e9t\u00e9", "Z", "10", "9", "\u00c4b"}) {
+      QVERIFY(QDir().mkdir(QString::fromUtf8(name)));
+    }
+    QVERIFY(QFile::link("a", "link to a"));
+    QVERIFY(QFile::link("nowhere", "broken link"));
+    WriteFile("file.txt", "");
+    DirectoryList list;
+    QVERIFY(list.setPath(m_dir->path()));
+    QStringList shown;
+    for (int child = 0; child < list.currentItem()->childCount(); ++child) {
+      shown << list.currentItem()->child(child)->text(0);
+    }
+    QCOMPARE(shown, QDir().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name));
+    QCOMPARE(shown.size(), 10);
+  }
+
+  void entersAndRunsInADirectoryWhoseNameIsNoText_data() {
+    QTest::addColumn<QByteArray>("resultName");
+    QTest::newRow("the default result path") << QByteArray("zark.sed");
+    QTest::newRow("another name in the directory") << QByteArray("edited.sed");
+  }
+  void entersAndRunsInADirectoryWhoseNameIsNoText() {
+    QFETCH(QByteArray, resultName);
+    const QByteArray base = QFile::encodeName(QDir(m_dir->path()).canonicalPath());
+    const QByteArray odd = base + "/caf\xe9";
+    QVERIFY(std::filesystem::create_directories((odd + "/inner").toStdString()));
+    {
+      std::ofstream station((odd + "/st\xe9.txt").toStdString(), std::ios::binary);
+      station << ExampleStation();
+    }
+    Main window(std::make_unique<TestDrives>());
+    DirectoryList* list = directories(window);
+    const auto enter = [list](const QString& name) {
+      for (QTreeWidgetItem* item = list->currentItem(); item; item = item->parent()) {
+        for (int child = 0; child < item->childCount(); ++child) {
+          if (item->child(child)->text(0) != name) continue;
+          list->setCurrentItem(item->child(child));
+          QTest::keyClick(list, Qt::Key_Return);
+          return;
+        }
+      }
+      QFAIL(qPrintable("no entry " + name));
+    };
+
+    // Into the directory, below it, and back up through the chain of its parents.
+    enter(QFile::decodeName("caf\xe9"));
+    QCOMPARE(list->nativePath(), odd);
+    enter("inner");
+    QCOMPARE(list->nativePath(), odd + "/inner");
+    enter(QFile::decodeName("caf\xe9"));
+    QCOMPARE(list->nativePath(), odd);
+    QCOMPARE(files(window)->nativeDirectory(), odd);
+    QCOMPARE(result(window)->text(), QFile::decodeName(odd) + "/zark.sed");
+    result(window)->setText(QFile::decodeName(odd + '/' + resultName));
+
+    QCOMPARE(files(window)->count(), 1);
+    files(window)->item(0)->setSelected(true);
+    MessageCatcher catcher;
+    button(window, "ZARK_Calculate")->click();
+    QVERIFY(catcher.messages.empty());
+    QCOMPARE(label(window, "lb_StatusShow")->text(), "Calculation finished");
+    QCOMPARE(
+        ReadNativeFile(odd + '/' + resultName),
+        QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" + ExampleRow("st\xe9.txt"));
+    // Nothing was written under the name as shown.
+    QByteArrayList made;
+    for (const auto& entry : std::filesystem::directory_iterator(base.toStdString())) {
+      made << QByteArray::fromStdString(entry.path().filename().string());
+    }
+    QCOMPARE(made, QByteArrayList{"caf\xe9"});
+    std::vector<std::pair<std::string, bool>> listed = {{"st\xe9.txt", true},
+                                                        {resultName.toStdString(), false}};
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(files(window)->entries(), listed);
   }
 
   void aNewDirectoryReplacesTheEditedResultPath() {
@@ -194,6 +361,58 @@ private Q_SLOTS:
     QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
     QCOMPARE(ReadFile("zark.sed"),
              QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" + ExampleRow("a.txt"));
+  }
+
+  void refreshKeepsTheSelectedNames_data() {
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QByteArrayList>("selected");
+    QTest::addColumn<QByteArrayList>("added");
+    QTest::newRow("one range") << QByteArrayList{"a", "b", "c", "d"} << QByteArrayList{"b", "c"}
+                               << QByteArrayList{};
+    QTest::newRow("scattered") << QByteArrayList{"a", "b", "c", "d", "e"}
+                               << QByteArrayList{"a", "c", "e"} << QByteArrayList{};
+    QTest::newRow("nothing") << QByteArrayList{"a", "b"} << QByteArrayList{} << QByteArrayList{"c"};
+    QTest::newRow("everything") << QByteArrayList{"a", "b", "c"} << QByteArrayList{"a", "b", "c"}
+                                << QByteArrayList{};
+    QTest::newRow("a new file between selected ones")
+        << QByteArrayList{"a", "b", "d", "e"} << QByteArrayList{"a", "b", "d"}
+        << QByteArrayList{"c"};
+    QTest::newRow("new files first, between and last")
+        << QByteArrayList{"b", "d", "f"} << QByteArrayList{"b", "f"}
+        << QByteArrayList{"a", "c", "e", "g"};
+    // Bytes that are no UTF-8 show alike; each name keeps its own selection.
+    QTest::newRow("names that show alike")
+        << QByteArrayList{"x\xe8", "x\xe9", "y"} << QByteArrayList{"x\xe9", "y"}
+        << QByteArrayList{"x\xea"};
+  }
+  void refreshKeepsTheSelectedNames() {
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArrayList, selected);
+    QFETCH(QByteArrayList, added);
+    const QByteArray directory = QFile::encodeName(m_dir->path()) + '/';
+    for (const QByteArray& name : names) WriteNativeFile(directory + name);
+    FileList list;
+    list.setDirectory(m_dir->path());
+    QCOMPARE(list.count(), names.size());
+    const auto before = list.entries();
+    for (int row = 0; row < list.count(); ++row) {
+      const std::string& name = before[static_cast<std::size_t>(row)].first;
+      if (selected.contains(QByteArray::fromStdString(name))) list.item(row)->setSelected(true);
+    }
+    for (const QByteArray& name : added) WriteNativeFile(directory + name);
+
+    list.refresh();
+    QByteArrayList all = names + added;
+    std::sort(all.begin(), all.end());
+    std::vector<std::pair<std::string, bool>> expected;
+    for (const QByteArray& name : all) {
+      expected.emplace_back(name.toStdString(), selected.contains(name));
+    }
+    QCOMPARE(list.entries(), expected);
+    QCOMPARE(list.selectedItems().size(), selected.size());
+    for (int row = 0; row < list.count(); ++row) {
+      QCOMPARE(list.item(row)->isSelected(), expected[static_cast<std::size_t>(row)].second);
+    }
   }
 
   void theInformationWindowOpensOnceAndClosesOnOk() {
@@ -275,6 +494,51 @@ private Q_SLOTS:
     QTest::keyClick(button(window, "ZARK_Calculate"), Qt::Key_Escape);
     QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
     QVERIFY(window.isVisible());
+  }
+
+  void framesSetTheirCaptionIntoTheBorderLine_data() {
+    QTest::addColumn<bool>("information");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("File Manager") << false << "frm_FileInput"
+                                  << "File Manager";
+    QTest::newRow("Status") << false << "frm_Status"
+                            << "Status";
+    QTest::newRow("Information") << true << "frm_Information"
+                                 << "Information";
+  }
+  void framesSetTheirCaptionIntoTheBorderLine() {
+    QFETCH(bool, information);
+    QFETCH(QString, frame);
+    QFETCH(QString, caption);
+    Main window(std::make_unique<TestDrives>());
+    Info info;
+    Frame* box = (information ? static_cast<QWidget*>(&info) : &window)->findChild<Frame*>(frame);
+    QVERIFY(box);
+    QCOMPARE(box->title(), caption);
+    QVERIFY(box->font().bold());
+    const QRect captionRect = box->captionRect();
+    QVERIFY(box->borderTop() > captionRect.top() && box->borderTop() < captionRect.bottom());
+    QVERIFY(box->rect().contains(captionRect));
+
+    // Children sit inside the frame, below the border line (dark and light, two rows), clear of
+    // the caption.
+    const auto children = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(!children.isEmpty());
+    for (const QWidget* child : children) {
+      QVERIFY2(child->geometry().top() > box->borderTop() + 1, qPrintable(child->objectName()));
+      QVERIFY(!child->geometry().intersects(captionRect));
+      QVERIFY(box->rect().contains(child->geometry()));
+    }
+
+    // As drawn: right of the caption the first row off the background is the line; the line is
+    // open just left of the caption's text.
+    const QImage image = box->grab().toImage();
+    const int x = box->width() - 4;
+    int line = 0;
+    while (line < image.height() && image.pixel(x, line) == image.pixel(x, 0)) ++line;
+    QCOMPARE(line, box->borderTop());
+    QCOMPARE(image.pixel(captionRect.left(), box->borderTop()), image.pixel(x, 0));
   }
 
   void commaLocaleWritesDecimalCommas() {

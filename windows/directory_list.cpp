@@ -1,12 +1,15 @@
 #include "directory_list.h"
 
+#include "native_path.h"
+
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QHeaderView>
 #include <QStyle>
 
 namespace {
 
+/// The path of an entry, as the file system spells it.
 constexpr int kPathRole = Qt::UserRole;
 
 }  // namespace
@@ -20,16 +23,29 @@ DirectoryList::DirectoryList(QWidget* parent) : QTreeWidget(parent) {
   setExpandsOnDoubleClick(false);
   setSelectionMode(QAbstractItemView::SingleSelection);
   connect(this, &QTreeWidget::itemActivated, this,
-          [this](QTreeWidgetItem* item) { setPath(item->data(0, kPathRole).toString()); });
+          [this](QTreeWidgetItem* item) { setNativePath(item->data(0, kPathRole).toByteArray()); });
+}
+
+QString DirectoryList::path() const {
+  return QFile::decodeName(m_path);
 }
 
 bool DirectoryList::setPath(const QString& path, const QString& root) {
-  const QFileInfo info(path);
-  if (!info.isDir() || !info.isReadable()) return false;
-  const QString absolute = QDir::cleanPath(info.absoluteFilePath());
-  QString cleanRoot = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
-  const QString rootWithSlash = cleanRoot.endsWith('/') ? cleanRoot : cleanRoot + '/';
-  if (absolute != cleanRoot && !absolute.startsWith(rootWithSlash)) cleanRoot = QDir::rootPath();
+  return setNativePath(QFile::encodeName(path), QFile::encodeName(root));
+}
+
+bool DirectoryList::setPath(const QString& path) {
+  return setNativePath(QFile::encodeName(path), m_root);
+}
+
+bool DirectoryList::setNativePath(const QByteArray& path, const QByteArray& root) {
+  const QByteArray absolute = AbsoluteNativePath(path);
+  if (absolute.isEmpty() || !CanListDirectory(absolute)) return false;
+  QByteArray cleanRoot = AbsoluteNativePath(root);
+  const QByteArray rootWithSlash = cleanRoot.endsWith('/') ? cleanRoot : cleanRoot + '/';
+  if (cleanRoot.isEmpty() || (absolute != cleanRoot && !absolute.startsWith(rootWithSlash))) {
+    cleanRoot = QFile::encodeName(QDir::rootPath());
+  }
 
   const bool changedPath = absolute != m_path;
   m_path = absolute;
@@ -45,15 +61,15 @@ void DirectoryList::rebuild() {
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
 
   // The chain from the drive's root to the current directory, each inside the one before.
-  QStringList chain;
-  for (QString at = m_path;; at = QFileInfo(at).path()) {
+  QByteArrayList chain;
+  for (QByteArray at = m_path;; at = NativeParent(at)) {
     chain.prepend(at);
-    if (at == m_root || QDir(at).isRoot()) break;
+    if (at == m_root || IsNativeRoot(at)) break;
   }
   QTreeWidgetItem* parent = nullptr;
-  for (const QString& directory : chain) {
-    const QString name =
-        parent ? QFileInfo(directory).fileName() : QDir::toNativeSeparators(directory);
+  for (const QByteArray& directory : chain) {
+    const QString name = parent ? QFile::decodeName(directory.mid(directory.lastIndexOf('/') + 1))
+                                : QDir::toNativeSeparators(QFile::decodeName(directory));
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     item->setText(0, name);
     item->setIcon(0, open);
@@ -63,14 +79,11 @@ void DirectoryList::rebuild() {
   }
   QTreeWidgetItem* current = parent;
 
-  const QDir directory(m_path);
-  const QStringList names = directory.entryList(
-      QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QString& name : names) {
+  for (const QByteArray& name : NativeSubdirectories(m_path)) {
     auto* item = new QTreeWidgetItem(current);
-    item->setText(0, name);
+    item->setText(0, QFile::decodeName(name));
     item->setIcon(0, closed);
-    item->setData(0, kPathRole, directory.filePath(name));
+    item->setData(0, kPathRole, NativeChild(m_path, name));
   }
   current->setExpanded(true);
   setCurrentItem(current);

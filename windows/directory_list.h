@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QTreeWidget>
 
 /// The directory list: the chain of directories from the drive's root down to the current
@@ -11,12 +12,17 @@ class DirectoryList : public QTreeWidget {
 public:
   explicit DirectoryList(QWidget* parent = nullptr);
 
-  /// The current directory, as an absolute path with '/' separators.
-  QString path() const { return m_path; }
+  /// The current directory, as an absolute path with '/' separators, as the list shows it.
+  QString path() const;
+  /// The current directory as the file system spells it (see native_path.h).
+  QByteArray nativePath() const { return m_path; }
   /// Makes `path` (under `root`, the drive) the current directory. False, and nothing changed,
-  /// when it is no readable directory.
+  /// when it is no directory that can be listed.
   bool setPath(const QString& path, const QString& root);
-  bool setPath(const QString& path) { return setPath(path, m_root); }
+  bool setPath(const QString& path);
+  /// setPath for a path as the file system spells it, which need be no valid text.
+  bool setNativePath(const QByteArray& path, const QByteArray& root);
+  bool setNativePath(const QByteArray& path) { return setNativePath(path, m_root); }
 
 Q_SIGNALS:
   /// The current directory changed, by the user or by the program.
@@ -25,6 +31,6 @@ Q_SIGNALS:
 private:
   void rebuild();
 
-  QString m_path;
-  QString m_root = "/";
+  QByteArray m_path;
+  QByteArray m_root = "/";
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QListWidget>
 
 #include <string>
@@ -12,15 +13,30 @@ class FileList : public QListWidget {
 public:
   explicit FileList(QWidget* parent = nullptr);
 
-  QString directory() const { return m_directory; }
+  /// The listed directory as the list shows it.
+  QString directory() const;
+  /// The listed directory as the file system spells it.
+  QByteArray nativeDirectory() const { return m_directory; }
   /// Lists the files of `directory` at once.
   void setDirectory(const QString& directory);
+  /// Lists the files of the directory that the file system spells `directory`, which may be
+  /// no valid text in any encoding.
+  void setNativeDirectory(const QByteArray& directory);
   /// Lists the directory again, keeping the selected names selected.
   void refresh();
 
   /// The names as the file system spells them, each with its selected flag, in list order.
   std::vector<std::pair<std::string, bool>> entries() const;
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
-  QString m_directory;
+  class NameSizes;
+
+  /// Shows `names`, in their order, in place of the list's entries.
+  void fill(const std::vector<std::string>& names);
+
+  QByteArray m_directory;
+  NameSizes* m_sizes;
 };

@@ -1,9 +1,9 @@
 #include "info_window.h"
 
+#include "frame.h"
 #include "twips.h"
 #include "window_fonts.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,7 +22,7 @@ Info::Info(QWidget* parent) : QWidget(parent, Qt::Window) {
   resize(TwipsSize(3888, 2352));
   move(Twips(5940), Twips(4740));
 
-  frm_Information = new QGroupBox("Information", this);
+  frm_Information = new Frame("Information", this);
   frm_Information->setObjectName("frm_Information");
   frm_Information->setFont(BoldFont());
   frm_Information->setGeometry(TwipsRect(240, 120, 3375, 1575));

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QGroupBox;
+class Frame;
 class QLabel;
 class QPushButton;
 
@@ -19,7 +19,7 @@ public:
 private:
   void bt_Info_Click();
 
-  QGroupBox* frm_Information;
+  Frame* frm_Information;
   QLabel* lb_Information;
   QPushButton* bt_Info;
 };

@@ -3,7 +3,9 @@
 #include "banner.h"
 #include "directory_list.h"
 #include "file_list.h"
+#include "frame.h"
 #include "info_window.h"
+#include "native_path.h"
 #include "twips.h"
 #include "window_fonts.h"
 
@@ -11,7 +13,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -21,8 +22,15 @@
 
 namespace {
 
-QByteArray Native(const QString& path) {
-  return QFile::encodeName(QDir::toNativeSeparators(path));
+/// A path as the file system spells it, with the platform's separators.
+QByteArray WithNativeSeparators(const QByteArray& path) {
+#ifdef Q_OS_WIN
+  QByteArray native = path;
+  native.replace('/', '\\');
+  return native;
+#else
+  return path;
+#endif
 }
 
 QPushButton* CommandButton(const char* name, const QString& caption, QRect geometry,
@@ -76,7 +84,7 @@ Main::Main(std::unique_ptr<DriveSource> drives, QWidget* parent)
   tb_ResultFile->setFont(RegularFont());
   tb_ResultFile->setGeometry(TwipsRect(960, 120, 3372, 288));
 
-  frm_FileInput = new QGroupBox("File Manager", this);
+  frm_FileInput = new Frame("File Manager", this);
   frm_FileInput->setObjectName("frm_FileInput");
   frm_FileInput->setFont(BoldFont());
   frm_FileInput->setGeometry(TwipsRect(120, 600, 4212, 3855));
@@ -107,7 +115,7 @@ Main::Main(std::unique_ptr<DriveSource> drives, QWidget* parent)
   bt_Info = CommandButton("bt_Info", "Info", TwipsRect(4560, 4320, 1092, 372), this);
   bt_Exit = CommandButton("bt_Exit", "Exit", TwipsRect(4560, 4800, 1092, 372), this);
 
-  frm_Status = new QGroupBox("Status", this);
+  frm_Status = new Frame("Status", this);
   frm_Status->setObjectName("frm_Status");
   frm_Status->setFont(BoldFont());
   frm_Status->setGeometry(TwipsRect(120, 4560, 4212, 612));
@@ -125,14 +133,15 @@ Main::Main(std::unique_ptr<DriveSource> drives, QWidget* parent)
   setTabOrder(bt_Info, bt_Exit);
   setTabOrder(bt_Exit, ZARK_Calculate);
 
-  // Drives, then the process's current directory on its drive.
+  // Drives, then the process's current directory on its drive, or the nearest directory above
+  // it that can be listed.
   m_driveList = m_drives->drives();
   for (const Drive& drive : m_driveList) dlb_Drive->addItem(drive.label(), drive.path);
-  const QString start = QDir::cleanPath(QDir::currentPath());
+  const QByteArray start = StartDirectory();
   const QString startDrive = DriveOf(start);
   m_driveDirectories[startDrive] = start;
   dlb_Drive->setCurrentIndex(dlb_Drive->findData(startDrive));
-  dlb_Directory->setPath(start, startDrive);
+  dlb_Directory->setNativePath(start, QFile::encodeName(startDrive));
 
   connect(dlb_Drive, &QComboBox::currentIndexChanged, this, &Main::dlb_Drive_Change);
   connect(dlb_Directory, &DirectoryList::changed, this, &Main::dlb_Directory_Change);
@@ -149,40 +158,47 @@ Main::~Main() {
   if (m_busy) QApplication::restoreOverrideCursor();
 }
 
-QString Main::DriveOf(const QString& directory) const {
+QString Main::DriveOf(const QByteArray& directory) const {
   // The drive whose mount point is the longest leading part of the path.
   QString best = m_drives->fallback().path;
+  qsizetype bestSize = QFile::encodeName(best).size();
   for (const Drive& drive : m_driveList) {
-    const QString root = drive.path.endsWith('/') ? drive.path : drive.path + '/';
-    const bool inside = directory == drive.path || directory.startsWith(root);
-    if (inside && drive.path.size() > best.size()) best = drive.path;
+    const QByteArray path = QFile::encodeName(drive.path);
+    const QByteArray root = path.endsWith('/') ? path : path + '/';
+    const bool inside = directory == path || directory.startsWith(root);
+    if (inside && path.size() > bestSize) {
+      best = drive.path;
+      bestSize = path.size();
+    }
   }
   return best;
 }
 
 void Main::Form_Load() {
-  dlb_File->setDirectory(dlb_Directory->path());
+  dlb_File->setNativeDirectory(dlb_Directory->nativePath());
   tb_ResultFile->setText(DefaultResultPath(dlb_File->directory()));
 }
 
 void Main::dlb_Directory_Change() {
-  m_driveDirectories[dlb_Drive->currentData().toString()] = dlb_Directory->path();
+  m_driveDirectories[dlb_Drive->currentData().toString()] = dlb_Directory->nativePath();
   Form_Load();
 }
 
 void Main::dlb_Drive_Change(int index) {
   const QString drive = dlb_Drive->itemData(index).toString();
-  const QString directory = m_driveDirectories.value(drive, drive);
-  if (dlb_Directory->setPath(directory, drive) ||
-      (directory != drive && dlb_Directory->setPath(drive, drive))) {
+  const QByteArray root = QFile::encodeName(drive);
+  const QByteArray directory = m_driveDirectories.value(drive, root);
+  if (dlb_Directory->setNativePath(directory, root) ||
+      (directory != root && dlb_Directory->setNativePath(root, root))) {
     return;
   }
   if (m_resettingDrive) return;  // the fallback drive failed as well: nothing to return to
 
   m_resettingDrive = true;
   const QString fallback = m_drives->fallback().path;
+  const QByteArray fallbackRoot = QFile::encodeName(fallback);
   dlb_Drive->setCurrentIndex(dlb_Drive->findData(fallback));
-  dlb_Directory->setPath(m_driveDirectories.value(fallback, fallback), fallback);
+  dlb_Directory->setNativePath(m_driveDirectories.value(fallback, fallbackRoot), fallbackRoot);
   m_resettingDrive = false;
   ShowMessage("Choosen drive not available,\n\rdrive reset to C:", "User Error");
 }
@@ -190,11 +206,25 @@ void Main::dlb_Drive_Change(int index) {
 void Main::ZARK_Calculate_Click() {
   std::vector<zark::FileEntry> entries;
   for (auto& [name, selected] : dlb_File->entries()) entries.push_back({name, selected});
-  zark::RunCalculation(QFile::encodeName(tb_ResultFile->text()).toStdString(),
-                       Native(dlb_File->directory()).toStdString(), entries, *this,
-                       RegionalDecimalSeparator());
+  zark::RunCalculation(ResultPath().toStdString(),
+                       WithNativeSeparators(dlb_File->nativeDirectory()).toStdString(), entries,
+                       *this, RegionalDecimalSeparator());
   // A result file written into the listed directory shows up at once.
   dlb_File->refresh();
+}
+
+QByteArray Main::ResultPath() const {
+  // A path in the listed directory names the directory by its bytes: a name that is no valid
+  // text shows with replacement characters, which would name another directory.
+  const QString text = tb_ResultFile->text();
+  QString shown = QDir::toNativeSeparators(dlb_File->directory());
+  if (!shown.endsWith(QDir::separator())) shown += QDir::separator();
+  if (text.size() > shown.size() && text.startsWith(shown)) {
+    QByteArray directory = dlb_File->nativeDirectory();
+    if (!directory.endsWith('/')) directory += '/';
+    return WithNativeSeparators(directory) + QFile::encodeName(text.mid(shown.size()));
+  }
+  return QFile::encodeName(text);
 }
 
 void Main::bt_Info_Click() {

@@ -3,6 +3,7 @@
 #include "calculation_run.h"
 #include "drives.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
@@ -11,9 +12,9 @@
 
 class DirectoryList;
 class FileList;
+class Frame;
 class Info;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,18 +52,21 @@ private:
 
   /// Shows a modal "User Error"-style message with an OK button only and no icon.
   void ShowMessage(const QString& text, const QString& title);
-  QString DriveOf(const QString& directory) const;
+  /// The drive that holds `directory`, a path as the file system spells it.
+  QString DriveOf(const QByteArray& directory) const;
+  /// The result path as the file system spells it.
+  QByteArray ResultPath() const;
 
   std::unique_ptr<DriveSource> m_drives;
   QList<Drive> m_driveList;
-  QMap<QString, QString> m_driveDirectories;  ///< the current directory of each drive
+  QMap<QString, QByteArray> m_driveDirectories;  ///< the current directory of each drive
   bool m_busy = false;
   bool m_resettingDrive = false;
   QPointer<Info> m_info;
 
   QLabel* Lb_ResultFile;
   QLineEdit* tb_ResultFile;
-  QGroupBox* frm_FileInput;
+  Frame* frm_FileInput;
   QComboBox* dlb_Drive;
   DirectoryList* dlb_Directory;
   FileList* dlb_File;
@@ -70,7 +74,7 @@ private:
   QPushButton* ZARK_Calculate;
   QPushButton* bt_Info;
   QPushButton* bt_Exit;
-  QGroupBox* frm_Status;
+  Frame* frm_Status;
   QLabel* lb_StatusShow;
   QLabel* Lb_Copyright;
 };

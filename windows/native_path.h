@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+// Paths as the file system spells them: on Unix a name is bytes, which need be no valid UTF-8,
+// and the text a window shows for it cannot always be turned back into the same bytes. The
+// windows keep these bytes to list, enter and write into such directories.
+//
+// The paths returned here are absolute, with '/' between names and no '/' at the end but in
+// the root.
+
+/// `path` made absolute against the current directory, without ".", ".." and repeated '/'.
+/// Empty when `path` is relative and the current directory is gone.
+QByteArray AbsoluteNativePath(const QByteArray& path);
+
+/// Whether `path` is a root: "/", or a drive's root such as "C:/" on Windows.
+bool IsNativeRoot(const QByteArray& path);
+
+/// The directory that holds `path`; a root for a root.
+QByteArray NativeParent(const QByteArray& path);
+
+/// `directory` and `name` joined by one '/'.
+QByteArray NativeChild(const QByteArray& directory, const QByteArray& name);
+
+/// Whether `path` is a directory whose entries can be read.
+bool CanListDirectory(const QByteArray& path);
+
+/// The names of the subdirectories of `directory`, hidden ones and links to directories too, in
+/// the order of their shown names; none when it cannot be listed.
+QByteArrayList NativeSubdirectories(const QByteArray& directory);
+
+/// The current directory; when it has been removed, the path it had.
+QByteArray CurrentNativeDirectory();
+
+/// The directory to start in: the current directory, or when that cannot be listed (removed,
+/// unreadable) the nearest directory above it that can, else the home directory.
+QByteArray StartDirectory();

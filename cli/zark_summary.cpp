@@ -1,7 +1,7 @@
 // zark-summary: the summary table of station files, for scripts and large batches.
 //
-//   zark-summary [-o FILE] [--decimal-separator SEP] [--keep-going] [--jobs N] [--verbose]
-//                PATH...
+//   zark-summary [-o FILE] [--format sed|csv|geojson] [--decimal-separator SEP] [--keep-going]
+//                [--jobs N] [--verbose] PATH...
 //
 // Exit status: 0 when every file was summarised, 1 when a file or the result failed (each
 // failure is printed as PATH:LINE: reason), 2 for a usage error.
@@ -20,13 +20,21 @@ int main(int argc, char** argv) {
       "Summarises ZARK sediment station files into one semicolon-separated table, "
       "one row per station.",
       "zark-summary"};
-  std::string output = "zark.sed";
+  std::string output;
+  std::string format = "sed";
   std::string separator;
   bool keepGoing = false;
   bool verbose = false;
   unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
   std::vector<std::string> paths;
-  app.add_option("-o,--output", output, "Result file")->capture_default_str();
+  app.add_option("-o,--output", output,
+                 "Result file, - for standard output (default: zark.sed, zark.csv or "
+                 "zark.geojson in the current directory)");
+  app.add_option("--format", format,
+                 "sed: the semicolon-separated legacy file; csv: UTF-8 CSV for pandas, R and "
+                 "spreadsheets; geojson: a point per station for a GIS")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"sed", "csv", "geojson"}));
   app.add_option("--decimal-separator", separator,
                  "Decimal separator of the numbers written: . or , (default: from the "
                  "regional settings)")
@@ -43,6 +51,10 @@ int main(int argc, char** argv) {
   if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
 
   zark::SummaryOptions options;
+  options.format = format == "csv"       ? zark::SummaryFormat::kCsv
+                   : format == "geojson" ? zark::SummaryFormat::kGeoJson
+                                         : zark::SummaryFormat::kSed;
+  if (output.empty()) output = "zark." + format;
   options.decimalSeparator = separator.empty() ? zark::RegionalDecimalSeparator() : separator[0];
   options.keepGoing = keepGoing;
   options.jobs = jobs;
@@ -56,7 +68,9 @@ int main(int argc, char** argv) {
   }
 
   try {
-    const auto failures = zark::WriteSummaryFile(output, zark::ExpandPaths(paths), options);
+    const auto inputs = zark::ExpandPaths(paths);
+    const auto failures = output == "-" ? zark::WriteSummaryToStandardOutput(inputs, options)
+                                        : zark::WriteSummaryFile(output, inputs, options);
     for (const auto& failure : failures) std::cerr << failure.what() << '\n';
     return failures.empty() ? zark::kExitSuccess : zark::kExitFailure;
   } catch (const std::exception& other) {

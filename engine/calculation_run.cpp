@@ -1,12 +1,11 @@
-// The calculation run and the summary file.
+// The calculation run: station files in, one summary out.
 //
-// The summary file is 8-bit text with CR LF line ends: one header line of 59 column names,
-// then one row per station in the order given, fields joined by ";" without quoting (a ";" in a
-// name, identifier or file name is written as ",", a CR or LF as a space). The run writes the
-// header, and for each station reads the file, computes its statistics and writes its row. A
-// failing station file ends the run (or is skipped, when asked); the rows before it stay. The
-// file is put in place when the run ends (result_file.h), so a failure of the result file
-// itself leaves an earlier file at the result path as it was.
+// The run writes the format's start, and for each station reads the file, computes its
+// statistics and writes its row. A failing station file ends the run (or is skipped, when
+// asked); the rows before it stay, and the format's end follows them. The result is put in
+// place when the run ends (result_file.h), so a failure of the result file itself leaves an
+// earlier file at the result path as it was. With several jobs, files are read and summarised
+// on worker threads, and rows are written in input order, so the result is the same.
 
 #include "calculation_run.h"
 
@@ -20,101 +19,9 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <span>
 #include <thread>
 
 namespace zark {
-
-const std::string SummaryHeaderLine =
-    "Name;ID;Area;Lat;Lon;Years;Start;End;File;"
-    "Q_(cms);Qstd_(cms);L_(Mg/d);Lstd_(Mg/d);SSY_(T/qkm/a);SSYstd_(T/qkm/a);"
-    "Q_Num;Q_1;Q_10;Q_20;Q_30;Q_40;Q_50;Q_60;Q_70;Q_80;Q_90;Q_95;Q_99;Q_100;"
-    "C_Num;C_1;C_10;C_20;C_30;C_40;C_50;C_60;C_70;C_80;C_90;C_95;C_99;C_100;"
-    "L_Num;L_1;L_10;L_20;L_30;L_40;L_50;L_60;L_70;L_80;L_90;L_95;L_99;L_100;"
-    "Q_MeanPos;L_MeanPos";
-
-namespace {
-
-constexpr const char* kLineEnd = "\r\n";
-
-class RowWriter {
-public:
-  RowWriter(std::string& row, char decimalSeparator) : m_row(row), m_separator(decimalSeparator) {}
-
-  void Text(const std::string& text) {
-    Next();
-    m_row += text;
-  }
-  /// A text from outside (a name, an identifier, a file name), byte for byte except for what
-  /// would break the row: ";" is written as "," and a CR or LF as a space.
-  void OutsideText(const std::string& text) {
-    Next();
-    for (char ch : text) m_row += ch == ';' ? ',' : ch == '\r' || ch == '\n' ? ' ' : ch;
-  }
-  void Whole(long value) {
-    Next();
-    m_row += std::to_string(value);
-  }
-  template <typename T>
-  void Number(T value, int decimals) {
-    Next();
-    AppendNumber(m_row, value, decimals, m_separator);
-  }
-  void Ranks(long count, const RankTable& ranks) {
-    Whole(count);
-    for (float slot : std::span(ranks.slots).first(10)) Number(slot, 0);
-    Number(ranks.p95, 0);
-    Number(ranks.p99, 0);
-    Number(ranks.slots[10], 0);
-  }
-
-private:
-  void Next() {
-    if (m_fields++ > 0) m_row += ';';
-  }
-
-  std::string& m_row;
-  char m_separator;
-  int m_fields = 0;
-};
-
-}  // namespace
-
-std::string FormatSummaryRow(const StationFile& station, const SeriesSummary& summary,
-                             const std::string& fileName, char decimalSeparator) {
-  std::string row;
-  row.reserve(512);
-  RowWriter w(row, decimalSeparator);
-  const bool anyData = station.dataLineCount > 0;
-
-  w.OutsideText(station.nameText);
-  w.OutsideText(station.idText);
-  w.Text(station.areaText);
-  w.Text(station.latitudeText);
-  w.Text(station.longitudeText);
-  w.Number(static_cast<double>(station.lineCount - 9) / 365.0, 1);
-  w.Number(anyData ? station.firstYear : double{MissingValue}, 0);
-  w.Whole(anyData ? station.lastYear : -99);
-  w.OutsideText(fileName);
-
-  if (summary.meanQIsSingle) {
-    w.Number(static_cast<float>(summary.meanQ), 2);
-  } else {
-    w.Number(summary.meanQ, 2);
-  }
-  w.Number(summary.spreadQ, 2);
-  w.Number(summary.meanL, 2);
-  w.Number(summary.spreadL, 2);
-  w.Number(summary.yield, 2);
-  w.Number(summary.yieldSpread, 2);
-
-  w.Ranks(summary.countQ, summary.ranksQ);
-  w.Ranks(summary.countC, summary.ranksC);
-  w.Ranks(summary.countL, summary.ranksL);
-  w.Whole(summary.meanPosQ);
-  w.Whole(summary.meanPosL);
-  return row;
-}
 
 std::string InputPath(const std::string& directory, const std::string& fileName) {
   constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
@@ -155,7 +62,8 @@ struct RowOutcome {
   bool leftOut = false;  ///< a summary file that the input allows to leave out
 };
 
-RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator) {
+RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator,
+                         const SummaryWriter& writer) {
   if (input.failure) return {std::nullopt, *input.failure};
   const std::string inputName = input.path.string();
   try {
@@ -164,7 +72,7 @@ RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator) {
       return {std::nullopt, std::nullopt, true};
     StationFile station = ParseStationFile(bytes.view(), inputName, decimalSeparator);
     const SeriesSummary summary = ComputeSeriesSummary(station, inputName, decimalSeparator);
-    return {FormatSummaryRow(station, summary, input.fileName, decimalSeparator), std::nullopt};
+    return {writer.Row(station, summary, input.fileName), std::nullopt};
   } catch (const EngineFailure& failure) {
     return {std::nullopt, failure};
   } catch (const std::bad_alloc&) {
@@ -179,13 +87,14 @@ RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator) {
 /// `jobs` files at once and run at most a few outcomes ahead of `consume`; outcomes are the
 /// same as with one job, since each file is summarised on its own.
 void SummariseInOrder(const std::vector<SummaryInput>& inputs, const SummaryOptions& options,
+                      const SummaryWriter& writer,
                       const std::function<bool(const SummaryInput&, RowOutcome&&)>& consume) {
   const char separator = options.decimalSeparator;
   const std::size_t jobs = std::min<std::size_t>(std::max(options.jobs, 1u), inputs.size());
   if (jobs <= 1) {
     for (const auto& input : inputs) {
       if (options.onFileStarted) options.onFileStarted(input);
-      if (!consume(input, SummariseFile(input, separator))) return;
+      if (!consume(input, SummariseFile(input, separator, writer))) return;
     }
     return;
   }
@@ -209,7 +118,7 @@ void SummariseInOrder(const std::vector<SummaryInput>& inputs, const SummaryOpti
         if (stop || nextToClaim >= inputs.size()) return;
         index = nextToClaim++;
       }
-      RowOutcome outcome = SummariseFile(inputs[index], separator);
+      RowOutcome outcome = SummariseFile(inputs[index], separator, writer);
       {
         std::lock_guard lock(mutex);
         outcomes[index] = std::move(outcome);
@@ -256,6 +165,43 @@ bool IsSummaryFile(const std::filesystem::path& path) {
   return IsSummaryText(ReadFileStart(path, SummaryHeaderLine.size() + 2));
 }
 
+namespace {
+
+/// Writes the summary into `file`, which the caller opens and which is committed here, also
+/// after a failing station file. A failure of the file itself is added to `failures`.
+void WriteSummary(const std::function<ResultFile()>& open, const std::vector<SummaryInput>& inputs,
+                  const SummaryOptions& options, std::vector<EngineFailure>& failures) {
+  const auto writer = MakeSummaryWriter(options.format, options.decimalSeparator);
+  try {
+    ResultFile file = open();
+    file.Write(writer->Start());
+    bool firstRow = true;
+    SummariseInOrder(inputs, options, *writer,
+                     [&](const SummaryInput& input, RowOutcome&& outcome) {
+                       if (outcome.leftOut) {
+                         if (options.onLeftOut) options.onLeftOut(input);
+                         return true;
+                       }
+                       if (outcome.failure) {
+                         failures.push_back(std::move(*outcome.failure));
+                         return options.keepGoing;
+                       }
+                       if (!firstRow) file.Write(writer->Between());
+                       firstRow = false;
+                       file.Write(*outcome.row);
+                       return true;
+                     });
+    // Also after a failing station file: the result then holds the rows before it.
+    file.Write(writer->End());
+    file.Commit();
+  } catch (const EngineFailure& failure) {
+    // The result file itself failed; an earlier result at its path stays as it was.
+    failures.push_back(failure);
+  }
+}
+
+}  // namespace
+
 std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultPath,
                                             const std::vector<SummaryInput>& inputs,
                                             const SummaryOptions& options) {
@@ -267,33 +213,15 @@ std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultP
       return {EngineFailure(resultPath.string(), 0, "result file is one of the station files")};
     }
   }
-
   std::vector<EngineFailure> failures;
-  try {
-    ResultFile file(resultPath);
-    const auto writeLine = [&](const std::string& line) {
-      file.Write(line);
-      file.Write(kLineEnd);
-    };
-    writeLine(SummaryHeaderLine);
-    SummariseInOrder(inputs, options, [&](const SummaryInput& input, RowOutcome&& outcome) {
-      if (outcome.leftOut) {
-        if (options.onLeftOut) options.onLeftOut(input);
-        return true;
-      }
-      if (outcome.failure) {
-        failures.push_back(std::move(*outcome.failure));
-        return options.keepGoing;
-      }
-      writeLine(*outcome.row);
-      return true;
-    });
-    // Also after a failing station file: the result then holds the rows before it.
-    file.Commit();
-  } catch (const EngineFailure& failure) {
-    // The result file itself failed; an earlier result at its path stays as it was.
-    failures.push_back(failure);
-  }
+  WriteSummary([&] { return ResultFile(resultPath); }, inputs, options, failures);
+  return failures;
+}
+
+std::vector<EngineFailure> WriteSummaryToStandardOutput(const std::vector<SummaryInput>& inputs,
+                                                        const SummaryOptions& options) {
+  std::vector<EngineFailure> failures;
+  WriteSummary([] { return ResultFile(ResultFile::StandardOutput{}); }, inputs, options, failures);
   return failures;
 }
 

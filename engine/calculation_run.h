@@ -3,6 +3,7 @@
 #include "engine_failure.h"
 #include "series_statistics.h"
 #include "station_file.h"
+#include "summary_formats.h"
 
 #include <filesystem>
 #include <functional>
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace zark {
-
-/// The first line of every summary file: the 59 column names.
-extern const std::string SummaryHeaderLine;
 
 /// The window side of a run: busy pointer, status line and failure message.
 class StatusSink {
@@ -24,10 +22,6 @@ public:
   /// Shows a modal message with an OK button and waits until it is closed.
   virtual void ShowFailure(const std::string& text, const std::string& title) = 0;
 };
-
-/// One row of the summary file (without its line end): the 59 fields joined by ";".
-std::string FormatSummaryRow(const StationFile& station, const SeriesSummary& summary,
-                             const std::string& fileName, char decimalSeparator);
 
 /// A file name of the file list with its selected flag.
 struct FileEntry {
@@ -58,6 +52,8 @@ struct SummaryInput {
 bool IsSummaryFile(const std::filesystem::path& path);
 
 struct SummaryOptions {
+  SummaryFormat format = SummaryFormat::kSed;
+  /// Of the numbers in the legacy format; also how latitude and longitude texts are read.
   char decimalSeparator = '.';
   /// Skip a failing station file and go on with the next. A failure of the result file always
   /// ends the run.
@@ -80,6 +76,10 @@ struct SummaryOptions {
 std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultPath,
                                             const std::vector<SummaryInput>& inputs,
                                             const SummaryOptions& options);
+
+/// The same, written to standard output.
+std::vector<EngineFailure> WriteSummaryToStandardOutput(const std::vector<SummaryInput>& inputs,
+                                                        const SummaryOptions& options);
 
 /// The run of the Calculate button: summarises the selected entries of `directory` into
 /// `resultPath`, reporting through `sink`; any failure shows one fixed message.

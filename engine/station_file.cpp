@@ -124,7 +124,13 @@ std::string_view TextAfter(std::string_view line, std::size_t skip, long index, 
   return line.substr(skip);
 }
 
-std::string AreaText(std::string_view line, long index, char separator, const Failures& fail) {
+/// A header number: its text as the summary writes it, and its value unrounded.
+struct HeaderNumber {
+  std::string text;
+  std::optional<double> value;
+};
+
+HeaderNumber Area(std::string_view line, long index, char separator, const Failures& fail) {
   const auto squareMiles = NumberFromText(After(line, 22));
   if (!squareMiles) fail.At(index, "drainage area is out of range");
   const double squareKilometres = *squareMiles * kSquareKilometresPerSquareMile;
@@ -132,21 +138,22 @@ std::string AreaText(std::string_view line, long index, char separator, const Fa
   // An area that shows as zero or below (-99 is the format's missing marker) is missing.
   std::string text = FormatNumber(squareKilometres, 2, separator);
   const std::string zero = std::string("0") + separator + "00";
-  return text == zero || text.front() == '-' ? std::string("-99") : text;
+  if (text == zero || text.front() == '-') return {"-99", std::nullopt};
+  return {std::move(text), squareKilometres};
 }
 
 /// Decimal degrees of a DDMMSS (DDDMMSS) whole number, as text with six decimals.
-std::string DegreesText(std::string_view text, double sign, long index, const char* what,
-                        char separator, const Failures& fail) {
-  if (text.empty()) return "-99";
+HeaderNumber Degrees(std::string_view text, double sign, long index, const char* what,
+                     char separator, const Failures& fail) {
+  if (text.empty()) return {"-99", std::nullopt};
   const auto whole = WholeNumberFromText(text, separator);
   if (!whole) fail.At(index, std::string(what) + " is not a whole number");
   const std::int32_t v = *whole;
   const std::int32_t degrees = v / 10000;
   const std::int32_t minutes = (v % 10000) / 100;
   const std::int32_t seconds = (v % 10000) % 100;
-  const double value = degrees + minutes / 60.0 + seconds / 3600.0;
-  return FormatNumber(value * sign, 6, separator);
+  const double value = (degrees + minutes / 60.0 + seconds / 3600.0) * sign;
+  return {FormatNumber(value, 6, separator), value};
 }
 
 /// The value of any field, as a double first and then rounded to single precision.
@@ -203,17 +210,26 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
       case 1:
         station.idText = TextAfter(line, 28, i, "identifier", fail);
         break;
-      case 2:
-        station.areaText = AreaText(line, i, decimalSeparator, fail);
+      case 2: {
+        HeaderNumber area = Area(line, i, decimalSeparator, fail);
+        station.areaText = std::move(area.text);
+        station.area = area.value;
         break;
-      case 3:
-        station.latitudeText = DegreesText(TextAfter(line, 29, i, "latitude", fail), 1.0, i,
-                                           "latitude", decimalSeparator, fail);
+      }
+      case 3: {
+        HeaderNumber latitude = Degrees(TextAfter(line, 29, i, "latitude", fail), 1.0, i,
+                                        "latitude", decimalSeparator, fail);
+        station.latitudeText = std::move(latitude.text);
+        station.latitude = latitude.value;
         break;
-      case 4:
-        station.longitudeText = DegreesText(TextAfter(line, 28, i, "longitude", fail), -1.0, i,
-                                            "longitude", decimalSeparator, fail);
+      }
+      case 4: {
+        HeaderNumber longitude = Degrees(TextAfter(line, 28, i, "longitude", fail), -1.0, i,
+                                         "longitude", decimalSeparator, fail);
+        station.longitudeText = std::move(longitude.text);
+        station.longitude = longitude.value;
         break;
+      }
       default:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,12 @@ struct StationFile {
   std::string areaText;       ///< square kilometres, two decimals, or "-99"
   std::string latitudeText;   ///< decimal degrees, six decimals, or "-99"
   std::string longitudeText;  ///< decimal degrees (west negative), six decimals, or "-99"
-  long lineCount = 0;         ///< n: every line of the file, header lines included
-  long dataLineCount = 0;     ///< data lines read before the end or an empty line
+  /// The same three unrounded; none where the text is "-99".
+  std::optional<double> area;
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  long lineCount = 0;      ///< n: every line of the file, header lines included
+  long dataLineCount = 0;  ///< data lines read before the end or an empty line
   double firstYear = 10000;
   std::int16_t lastYear = 0;
   ValueSeries q;  ///< daily discharge, cubic metres per second

@@ -349,6 +349,39 @@ TEST_F(ZarkSummary, ResultFileFailures) {
   EXPECT_EQ(outcome.err, "/dev/full: cannot write result file: No space left on device\n");
 }
 
+TEST_F(ZarkSummary, FormatsTheirDefaultNamesAndStandardOutput) {
+  Write("a.txt", ExampleStation());
+  Write("bad.txt", brokenStation);
+  Write("c.txt", ExampleStation());
+  for (const char* format : {"sed", "csv", "geojson"}) {
+    const std::string name = std::string("zark.") + format;
+    const Outcome written =
+        Run(std::string("--format ") + format + " a.txt bad.txt c.txt", "LC_ALL=de_DE.UTF-8");
+    EXPECT_EQ(written.status, 1) << format;
+    EXPECT_EQ(written.err, "bad.txt:10: data line does not end with a space\n") << format;
+    const Outcome printed =
+        Run(std::string("--format ") + format + " -o - a.txt bad.txt c.txt", "LC_ALL=de_DE.UTF-8");
+    EXPECT_EQ(printed.status, 1) << format;
+    EXPECT_EQ(printed.out, Read(dir / name)) << format;
+    EXPECT_EQ(printed.err, written.err) << format;
+  }
+  // The rows before the failing file, and a whole document around them.
+  const std::string csv = Read(dir / "zark.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
+  EXPECT_NE(
+      csv.find("\nTEST RIVER,GAUGE7,258.984649,45,-100,0.0273972602739726,2000,2001,a.txt,5.5,"),
+      std::string::npos);
+  const std::string geojson = Read(dir / "zark.geojson");
+  EXPECT_TRUE(geojson.starts_with("{\"type\":\"FeatureCollection\",\"features\":[\n{"));
+  EXPECT_TRUE(geojson.ends_with("}}\n]}\n"));
+  EXPECT_EQ(Run("--keep-going --format geojson a.txt bad.txt c.txt").status, 1);
+  const std::string both = Read(dir / "zark.geojson");
+  EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 4);
+  EXPECT_NE(both.find("}},\n{\"type\":\"Feature\""), std::string::npos);
+
+  EXPECT_EQ(Run("--format xls a.txt").status, 2);
+}
+
 TEST_F(ZarkSummary, DecimalSeparator) {
   Write("a.txt", ExampleStation());
   ASSERT_EQ(Run("-o point.sed a.txt", "LC_ALL=C").status, 0);

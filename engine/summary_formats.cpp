@@ -1,0 +1,354 @@
+// The summary's formats.
+//
+// The legacy file: 8-bit text with CR LF line ends, one header line of 59 column names, then
+// one row per station, fields joined by ";" without quoting; a ";" in a name, identifier or
+// file name is written as ",", a CR or LF as a space. Numbers are rounded to the patterns of
+// their columns and written with the regional decimal separator; -99 stands for a value that
+// is missing or cannot be formed.
+//
+// CSV (RFC 4180) and GeoJSON (RFC 7946) hold the same 59 values unrounded: each number as the
+// shortest text that reads back to the value it has (single-precision values as singles), "."
+// as decimal point, texts in UTF-8, and an empty cell or null where the legacy file writes -99.
+// Which values are missing follows from the counts, not from comparing with -99: a mean of
+// exactly -99 is a value.
+
+#include "summary_formats.h"
+
+#include "number_text.h"
+#include "text_encoding.h"
+
+#include <charconv>
+#include <span>
+
+namespace zark {
+
+const std::string SummaryHeaderLine =
+    "Name;ID;Area;Lat;Lon;Years;Start;End;File;"
+    "Q_(cms);Qstd_(cms);L_(Mg/d);Lstd_(Mg/d);SSY_(T/qkm/a);SSYstd_(T/qkm/a);"
+    "Q_Num;Q_1;Q_10;Q_20;Q_30;Q_40;Q_50;Q_60;Q_70;Q_80;Q_90;Q_95;Q_99;Q_100;"
+    "C_Num;C_1;C_10;C_20;C_30;C_40;C_50;C_60;C_70;C_80;C_90;C_95;C_99;C_100;"
+    "L_Num;L_1;L_10;L_20;L_30;L_40;L_50;L_60;L_70;L_80;L_90;L_95;L_99;L_100;"
+    "Q_MeanPos;L_MeanPos";
+
+namespace {
+
+class RowWriter {
+public:
+  RowWriter(std::string& row, char decimalSeparator) : m_row(row), m_separator(decimalSeparator) {}
+
+  void Text(const std::string& text) {
+    Next();
+    m_row += text;
+  }
+  /// A text from outside (a name, an identifier, a file name), byte for byte except for what
+  /// would break the row: ";" is written as "," and a CR or LF as a space.
+  void OutsideText(const std::string& text) {
+    Next();
+    for (char ch : text) m_row += ch == ';' ? ',' : ch == '\r' || ch == '\n' ? ' ' : ch;
+  }
+  void Whole(long value) {
+    Next();
+    m_row += std::to_string(value);
+  }
+  template <typename T>
+  void Number(T value, int decimals) {
+    Next();
+    AppendNumber(m_row, value, decimals, m_separator);
+  }
+  void Ranks(long count, const RankTable& ranks) {
+    Whole(count);
+    for (float slot : std::span(ranks.slots).first(10)) Number(slot, 0);
+    Number(ranks.p95, 0);
+    Number(ranks.p99, 0);
+    Number(ranks.slots[10], 0);
+  }
+
+private:
+  void Next() {
+    if (m_fields++ > 0) m_row += ';';
+  }
+
+  std::string& m_row;
+  char m_separator;
+  int m_fields = 0;
+};
+
+std::string ShortestText(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string ShortestText(float value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+}  // namespace
+
+std::string FormatSummaryRow(const StationFile& station, const SeriesSummary& summary,
+                             const std::string& fileName, char decimalSeparator) {
+  std::string row;
+  row.reserve(512);
+  RowWriter w(row, decimalSeparator);
+  const bool anyData = station.dataLineCount > 0;
+
+  w.OutsideText(station.nameText);
+  w.OutsideText(station.idText);
+  w.Text(station.areaText);
+  w.Text(station.latitudeText);
+  w.Text(station.longitudeText);
+  w.Number(static_cast<double>(station.lineCount - 9) / 365.0, 1);
+  w.Number(anyData ? station.firstYear : double{MissingValue}, 0);
+  w.Whole(anyData ? station.lastYear : -99);
+  w.OutsideText(fileName);
+
+  if (summary.meanQIsSingle) {
+    w.Number(static_cast<float>(summary.meanQ), 2);
+  } else {
+    w.Number(summary.meanQ, 2);
+  }
+  w.Number(summary.spreadQ, 2);
+  w.Number(summary.meanL, 2);
+  w.Number(summary.spreadL, 2);
+  w.Number(summary.yield, 2);
+  w.Number(summary.yieldSpread, 2);
+
+  w.Ranks(summary.countQ, summary.ranksQ);
+  w.Ranks(summary.countC, summary.ranksC);
+  w.Ranks(summary.countL, summary.ranksL);
+  w.Whole(summary.meanPosQ);
+  w.Whole(summary.meanPosL);
+  return row;
+}
+
+namespace {
+
+class SedWriter : public SummaryWriter {
+public:
+  explicit SedWriter(char decimalSeparator) : m_separator(decimalSeparator) {}
+  std::string Start() const override { return SummaryHeaderLine + "\r\n"; }
+  std::string Row(const StationFile& station, const SeriesSummary& summary,
+                  const std::string& fileName) const override {
+    return FormatSummaryRow(station, summary, fileName, m_separator) + "\r\n";
+  }
+
+private:
+  char m_separator;
+};
+
+/// A CSV field: quoted when it holds a comma, a double quote, a CR or a LF, or is an empty
+/// text (so that it differs from a missing value); a double quote is doubled.
+void AppendCsvField(std::string& out, const SummaryCell& cell) {
+  if (cell.kind != SummaryCell::Kind::kText) {
+    out += cell.text;
+    return;
+  }
+  if (!cell.text.empty() && cell.text.find_first_of(",\"\r\n") == std::string::npos) {
+    out += cell.text;
+    return;
+  }
+  out += '"';
+  for (char ch : cell.text) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+}
+
+class CsvWriter : public SummaryWriter {
+public:
+  std::string Start() const override {
+    std::string header;
+    for (const auto& name : SummaryColumnNames()) {
+      if (!header.empty()) header += ',';
+      header += name;
+    }
+    return header + "\n";
+  }
+  std::string Row(const StationFile& station, const SeriesSummary& summary,
+                  const std::string& fileName) const override {
+    std::string row;
+    row.reserve(512);
+    bool first = true;
+    for (const auto& cell : SummaryCells(station, summary, fileName)) {
+      if (!first) row += ',';
+      first = false;
+      AppendCsvField(row, cell);
+    }
+    return row + "\n";
+  }
+};
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (char ch : text) {
+    switch (ch) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(ch) < 0x20) {
+          constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[(ch >> 4) & 0xF];
+          out += kHex[ch & 0xF];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+void AppendJsonValue(std::string& out, const SummaryCell& cell) {
+  switch (cell.kind) {
+    case SummaryCell::Kind::kMissing:
+      out += "null";
+      break;
+    case SummaryCell::Kind::kText:
+      AppendJsonString(out, cell.text);
+      break;
+    case SummaryCell::Kind::kNumber:
+      out += cell.text;
+      break;
+  }
+}
+
+/// One Feature a line: a Point at [lon, lat] (null without a position) and the values as
+/// properties under the CSV column names.
+class GeoJsonWriter : public SummaryWriter {
+public:
+  std::string Start() const override { return "{\"type\":\"FeatureCollection\",\"features\":[\n"; }
+  std::string Row(const StationFile& station, const SeriesSummary& summary,
+                  const std::string& fileName) const override {
+    const std::vector<SummaryCell> cells = SummaryCells(station, summary, fileName);
+    const SummaryCell& latitude = cells[3];
+    const SummaryCell& longitude = cells[4];
+    std::string row = "{\"type\":\"Feature\",\"geometry\":";
+    if (latitude.kind == SummaryCell::Kind::kNumber &&
+        longitude.kind == SummaryCell::Kind::kNumber) {
+      row += "{\"type\":\"Point\",\"coordinates\":[" + longitude.text + "," + latitude.text + "]}";
+    } else {
+      row += "null";
+    }
+    row += ",\"properties\":{";
+    const auto& names = SummaryColumnNames();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) row += ',';
+      AppendJsonString(row, names[i]);
+      row += ':';
+      AppendJsonValue(row, cells[i]);
+    }
+    return row + "}}";
+  }
+  std::string_view Between() const override { return ",\n"; }
+  std::string_view End() const override { return "\n]}\n"; }
+};
+
+}  // namespace
+
+const std::vector<std::string>& SummaryColumnNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all = {"name",     "id",          "area_km2",      "lat",
+                                    "lon",      "years",       "start_year",    "end_year",
+                                    "file",     "q_mean_m3s",  "q_sd_m3s",      "l_mean_t_d",
+                                    "l_sd_t_d", "ssy_t_km2_a", "ssy_sd_t_km2_a"};
+    for (const char* x : {"q", "c", "l"}) {
+      const std::string prefix = std::string(x) + "_";
+      all.push_back(prefix + "count");
+      all.push_back(prefix + "min");
+      for (int tenth = 10; tenth <= 90; tenth += 10) {
+        all.push_back(prefix + "p" + std::to_string(tenth));
+      }
+      all.push_back(prefix + "p95");
+      all.push_back(prefix + "p99");
+      all.push_back(prefix + "max");
+    }
+    all.push_back("q_mean_pos_pct");
+    all.push_back("l_mean_pos_pct");
+    return all;
+  }();
+  return names;
+}
+
+std::vector<SummaryCell> SummaryCells(const StationFile& station, const SeriesSummary& summary,
+                                      const std::string& fileName) {
+  using Kind = SummaryCell::Kind;
+  std::vector<SummaryCell> cells;
+  cells.reserve(59);
+  const auto text = [&](const std::string& value) {
+    cells.push_back({Kind::kText, ToUtf8(value)});
+  };
+  const auto number = [&](bool present, auto value) {
+    if (!present) {
+      cells.push_back({Kind::kMissing, {}});
+    } else if constexpr (std::is_integral_v<decltype(value)>) {
+      cells.push_back({Kind::kNumber, std::to_string(value)});
+    } else {
+      cells.push_back({Kind::kNumber, ShortestText(value + decltype(value){0})});
+    }
+  };
+  const auto ranks = [&](long count, const RankTable& table) {
+    number(true, count);
+    for (float slot : std::span(table.slots).first(10)) number(count > 0, slot);
+    number(count > 0, table.p95);
+    number(count > 0, table.p99);
+    number(count > 0, table.slots[10]);
+  };
+  const bool anyData = station.dataLineCount > 0;
+
+  text(station.nameText);
+  text(station.idText);
+  number(station.area.has_value(), station.area.value_or(0));
+  number(station.latitude.has_value(), station.latitude.value_or(0));
+  number(station.longitude.has_value(), station.longitude.value_or(0));
+  number(true, static_cast<double>(station.lineCount - 9) / 365.0);
+  number(anyData, station.firstYear);
+  number(anyData, static_cast<int>(station.lastYear));
+  text(fileName);
+
+  const bool anyQ = summary.countQ > 0;
+  const bool anyL = summary.countL > 0;
+  if (summary.meanQIsSingle) {
+    number(anyQ, static_cast<float>(summary.meanQ));
+  } else {
+    number(anyQ, summary.meanQ);
+  }
+  number(anyQ, summary.spreadQ);
+  number(anyL, summary.meanL);
+  number(anyL, summary.spreadL);
+  number(anyL && station.area.has_value(), summary.yield);
+  number(anyL && station.area.has_value(), summary.yieldSpread);
+  ranks(summary.countQ, summary.ranksQ);
+  ranks(summary.countC, summary.ranksC);
+  ranks(summary.countL, summary.ranksL);
+  number(anyQ, summary.meanPosQ);
+  number(anyL, summary.meanPosL);
+  return cells;
+}
+
+std::unique_ptr<SummaryWriter> MakeSummaryWriter(SummaryFormat format, char decimalSeparator) {
+  switch (format) {
+    case SummaryFormat::kCsv:
+      return std::make_unique<CsvWriter>();
+    case SummaryFormat::kGeoJson:
+      return std::make_unique<GeoJsonWriter>();
+    case SummaryFormat::kSed:
+      break;
+  }
+  return std::make_unique<SedWriter>(decimalSeparator);
+}
+
+}  // namespace zark

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "series_statistics.h"
+#include "station_file.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zark {
+
+/// The first line of every legacy summary file: the 59 column names.
+extern const std::string SummaryHeaderLine;
+
+/// One row of the legacy summary file (without its line end): the 59 fields joined by ";".
+std::string FormatSummaryRow(const StationFile& station, const SeriesSummary& summary,
+                             const std::string& fileName, char decimalSeparator);
+
+/// The summary's formats: the legacy ";" file, CSV and GeoJSON.
+enum class SummaryFormat { kSed, kCsv, kGeoJson };
+
+/// The 59 column names of the CSV and GeoJSON summaries, in the legacy file's order.
+const std::vector<std::string>& SummaryColumnNames();
+
+/// One value of a CSV or GeoJSON row.
+struct SummaryCell {
+  enum class Kind { kMissing, kText, kNumber };
+  Kind kind = Kind::kMissing;
+  std::string text;  ///< UTF-8 text, or the shortest number text that reads back to the value
+};
+
+/// The 59 values of one station, unrounded, in the column order; missing where the legacy file
+/// writes -99 for a value that is missing or cannot be formed.
+std::vector<SummaryCell> SummaryCells(const StationFile& station, const SeriesSummary& summary,
+                                      const std::string& fileName);
+
+/// Writes one format. A result is Start(), the rows with Between() between two of them, and
+/// End(); each of these texts is whole, so a result cut after any row can be ended validly.
+class SummaryWriter {
+public:
+  virtual ~SummaryWriter() = default;
+  virtual std::string Start() const = 0;
+  /// One station's row with its line end. Depends on its arguments alone, so rows can be
+  /// formed on several threads at once.
+  virtual std::string Row(const StationFile& station, const SeriesSummary& summary,
+                          const std::string& fileName) const = 0;
+  virtual std::string_view Between() const { return {}; }
+  virtual std::string_view End() const { return {}; }
+};
+
+/// `decimalSeparator` is the one of the legacy format; CSV and GeoJSON always write ".".
+std::unique_ptr<SummaryWriter> MakeSummaryWriter(SummaryFormat format, char decimalSeparator);
+
+}  // namespace zark

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zark {
+
+/// A text of a station file in UTF-8: as it is when it is valid UTF-8, otherwise read as
+/// Windows-1252, the code page such files were written in, and converted.
+std::string ToUtf8(std::string_view text);
+
+}  // namespace zark

@@ -1,0 +1,175 @@
+// The summary's CSV and GeoJSON formats against the legacy file, and the texts they carry.
+
+#include "summary_formats.h"
+
+#include "station_file.h"
+#include "station_text.h"
+#include "text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace zark {
+namespace {
+
+using testing::DataLine;
+using testing::ExampleStation;
+using testing::StationHeader;
+
+/// The fields of one CSV record as RFC 4180 reads them.
+std::vector<std::string> ReadCsvRecord(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char ch = line[i];
+    if (quoted) {
+      if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else if (ch == '"') {
+        quoted = false;
+      } else {
+        fields.back() += ch;
+      }
+    } else if (ch == '"') {
+      quoted = true;
+    } else if (ch == ',') {
+      fields.emplace_back();
+    } else if (ch != '\n') {
+      fields.back() += ch;
+    }
+  }
+  return fields;
+}
+
+std::vector<std::string> LegacyFields(const std::string& row) {
+  std::vector<std::string> fields(1);
+  for (char ch : row) {
+    if (ch == ';') {
+      fields.emplace_back();
+    } else if (ch != '\r' && ch != '\n') {
+      fields.back() += ch;
+    }
+  }
+  return fields;
+}
+
+struct Formatted {
+  std::string sed;
+  std::string csv;
+  std::string geojson;
+};
+
+Formatted AllFormats(const std::string& stationText, const std::string& fileName) {
+  StationFile station = ParseStationFile(stationText, fileName, '.');
+  const SeriesSummary summary = ComputeSeriesSummary(station, fileName, '.');
+  return {MakeSummaryWriter(SummaryFormat::kSed, '.')->Row(station, summary, fileName),
+          MakeSummaryWriter(SummaryFormat::kCsv, '.')->Row(station, summary, fileName),
+          MakeSummaryWriter(SummaryFormat::kGeoJson, '.')->Row(station, summary, fileName)};
+}
+
+TEST(SummaryFormats, AwkwardTextsComeBackFromACsvReaderAsUtf8) {
+  struct Case {
+    std::string name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"R\xCDO; ALTO", "R\xC3\x8DO; ALTO"},  // Latin-1
+      {"a \"quoted\" name", "a \"quoted\" name"},
+      {"WEST, EAST", "WEST, EAST"},
+      {"", ""},
+      {"  padded  ", "  padded  "},
+      {"carriage\rreturn", "carriage\rreturn"},
+      {"R\xC3\xADo Grande", "R\xC3\xADo Grande"},          // UTF-8 already
+      {"\x80 and \x81", "\xE2\x82\xAC and \xC2\x81"},      // Windows-1252, and a gap in it
+      {"\xC0\xAF overlong", "\xC3\x80\xC2\xAF overlong"},  // not UTF-8: read as 8-bit
+      {"=1+1", "=1+1"},
+  };
+  for (const auto& c : cases) {
+    const Formatted row = AllFormats(
+        StationHeader(c.name, c.name) + DataLine("1990", "1", "2", "3"), c.name + ".txt");
+    const auto fields = ReadCsvRecord(row.csv);
+    ASSERT_EQ(fields.size(), 59u) << c.name;
+    EXPECT_EQ(fields[0], c.expected);
+    EXPECT_EQ(fields[1], c.expected);
+    EXPECT_EQ(fields[8], c.expected + ".txt");
+    EXPECT_EQ(row.csv.back(), '\n');
+  }
+  EXPECT_EQ(ToUtf8("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xE2\x82\xAC");  // a surrogate is no UTF-8
+  EXPECT_EQ(ToUtf8("\xF0\x9F\x8C\x8A wave"), "\xF0\x9F\x8C\x8A wave");
+}
+
+TEST(SummaryFormats, OneStationAgreesInAllThreeFormats) {
+  const std::string noLoads = StationHeader("DRY", "X", "-99", "", "1052000") +
+                              DataLine("1990", "1", "2", "-99") +
+                              DataLine("1991", "-99", "3", "-99");
+  for (const std::string& station : {ExampleStation(), noLoads}) {
+    const Formatted row = AllFormats(station, "s.txt");
+    const auto legacy = LegacyFields(row.sed);
+    const auto csv = ReadCsvRecord(row.csv);
+    const auto& names = SummaryColumnNames();
+    ASSERT_EQ(legacy.size(), 59u);
+    ASSERT_EQ(csv.size(), 59u);
+    ASSERT_EQ(names.size(), 59u);
+    for (std::size_t i = 0; i < 59; ++i) {
+      const bool text = i == 0 || i == 1 || i == 8;
+      if (text) {
+        EXPECT_EQ(csv[i], legacy[i]) << names[i];
+        EXPECT_NE(row.geojson.find("\"" + names[i] + "\":\"" + csv[i] + "\""), std::string::npos)
+            << names[i];
+        continue;
+      }
+      // Missing in the one exactly where the other writes -99; otherwise the same value,
+      // rounded in the legacy file to its decimals.
+      EXPECT_EQ(csv[i].empty(), std::stod(legacy[i]) == -99) << names[i] << " " << legacy[i];
+      EXPECT_NE(row.geojson.find("\"" + names[i] + "\":" + (csv[i].empty() ? "null" : csv[i])),
+                std::string::npos)
+          << names[i];
+      if (csv[i].empty()) continue;
+      const std::size_t point = legacy[i].find('.');
+      const int decimals =
+          point == std::string::npos ? 0 : static_cast<int>(legacy[i].size() - point - 1);
+      const double unrounded = std::stod(csv[i]);
+      EXPECT_LE(std::fabs(unrounded - std::stod(legacy[i])), 0.5 * std::pow(10.0, -decimals) + 1e-9)
+          << names[i] << ": " << csv[i] << " against " << legacy[i];
+      if (names[i].ends_with("_count") || names[i].ends_with("_year")) {
+        EXPECT_EQ(csv[i].find_first_of(".e"), std::string::npos) << names[i];
+      }
+    }
+  }
+}
+
+TEST(SummaryFormats, GeoJsonPointsAtLongitudeLatitudeOrNowhere) {
+  EXPECT_NE(AllFormats(ExampleStation(), "s.txt")
+                .geojson.find("\"geometry\":{\"type\":\"Point\",\"coordinates\":[-100,45]}"),
+            std::string::npos);
+  const std::string noLatitude =
+      StationHeader("N", "I", "100", "") + DataLine("1990", "1", "2", "3");
+  EXPECT_NE(AllFormats(noLatitude, "s.txt").geojson.find("\"geometry\":null"), std::string::npos);
+  // A text that JSON must escape.
+  const std::string awkward =
+      StationHeader("back\\slash \"q\"\x01") + DataLine("1990", "1", "2", "3");
+  EXPECT_NE(AllFormats(awkward, "s.txt").geojson.find(R"("name":"back\\slash \"q\"\u0001")"),
+            std::string::npos);
+}
+
+TEST(SummaryFormats, StartBetweenAndEndMakeAWholeDocument) {
+  const auto geojson = MakeSummaryWriter(SummaryFormat::kGeoJson, '.');
+  EXPECT_EQ(geojson->Start() + std::string(geojson->End()),
+            "{\"type\":\"FeatureCollection\",\"features\":[\n\n]}\n");
+  EXPECT_EQ(geojson->Between(), ",\n");
+  const auto csv = MakeSummaryWriter(SummaryFormat::kCsv, ',');
+  EXPECT_TRUE(
+      csv->Start().starts_with("name,id,area_km2,lat,lon,years,start_year,end_year,file,"
+                               "q_mean_m3s,q_sd_m3s,l_mean_t_d,l_sd_t_d,ssy_t_km2_a,"
+                               "ssy_sd_t_km2_a,q_count,q_min,q_p10,q_p20,"));
+  EXPECT_TRUE(csv->Start().ends_with(",l_p99,l_max,q_mean_pos_pct,l_mean_pos_pct\n"));
+  EXPECT_EQ(csv->Between(), "");
+  EXPECT_EQ(csv->End(), "");
+  EXPECT_EQ(MakeSummaryWriter(SummaryFormat::kSed, ',')->Start(), SummaryHeaderLine + "\r\n");
+}
+
+}  // namespace
+}  // namespace zark

@@ -3,12 +3,12 @@
 
 #include "command_line.h"
 
+#include "path_text.h"
+#include "program_arguments.h"
 #include "result_file.h"
 #include "standard_streams.h"
 
 #include <CLI/CLI.hpp>
-
-#include <locale>
 
 namespace zark {
 
@@ -18,41 +18,35 @@ void PrepareProcess() {
 }
 
 std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv) {
+  // A path such as /data/stations is an argument everywhere, never an option.
+  app.allow_windows_style_options(false);
+  ProgramArguments arguments(argc, argv);
   try {
-    app.parse(argc, argv);
+    app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
   }
   return std::nullopt;
 }
 
-char RegionalDecimalSeparator() {
-  try {
-    const char point = std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
-    return point == ',' ? ',' : '.';
-  } catch (const std::runtime_error&) {
-    return '.';
-  }
-}
-
 std::vector<SummaryInput> ExpandPaths(const std::vector<std::string>& paths) {
   std::vector<SummaryInput> inputs;
   for (const auto& text : paths) {
-    const std::filesystem::path path(text);
+    const std::filesystem::path path = PathFromText(text);
     std::error_code error;
     if (!std::filesystem::is_directory(path, error)) {
-      inputs.push_back({path, path.filename().string()});
+      inputs.push_back({path, PathText(path.filename())});
       continue;
     }
     std::vector<std::string> names;
     try {
       names = ListDirectoryFiles(path);
     } catch (const EngineFailure& failure) {
-      inputs.push_back({path, path.filename().string(), failure});
+      inputs.push_back({path, PathText(path.filename()), failure});
       continue;
     }
     for (auto& name : names) {
-      inputs.push_back({path / name, std::move(name), std::nullopt, true});
+      inputs.push_back({path / PathFromText(name), std::move(name), std::nullopt, true});
     }
   }
   return inputs;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calculation_run.h"
+#include "regional_settings.h"
 
 #include <optional>
 #include <string>
@@ -21,12 +22,10 @@ constexpr int kExitUsage = 2;
 /// ending signals remove a result file's temporary file on the way out.
 void PrepareProcess();
 
-/// Parses the arguments. Gives the exit status when the tool is to end now: 0 after --help,
-/// kExitUsage after a usage error (the message is printed).
+/// Parses the arguments, as UTF-8 on every system (program_arguments.h); an argument that
+/// starts with "/" is never taken for an option. Gives the exit status when the tool is to end
+/// now: 0 after --help, kExitUsage after a usage error (the message is printed).
 std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv);
-
-/// The decimal separator of the user's regional settings (LC_ALL, LC_NUMERIC, LANG).
-char RegionalDecimalSeparator();
 
 /// The station files that the paths stand for, in order: a file stands for itself; a
 /// directory for its files in name order, of which summary files written earlier are left

@@ -8,6 +8,7 @@
 
 #include "calculation_run.h"
 #include "command_line.h"
+#include "path_text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -60,17 +61,18 @@ int main(int argc, char** argv) {
   options.jobs = jobs;
   if (verbose) {
     options.onFileStarted = [](const zark::SummaryInput& input) {
-      std::cerr << input.path.string() << '\n';
+      std::cerr << zark::PathText(input.path) << '\n';
     };
     options.onLeftOut = [](const zark::SummaryInput& input) {
-      std::cerr << input.path.string() << ": left out: a summary file\n";
+      std::cerr << zark::PathText(input.path) << ": left out: a summary file\n";
     };
   }
 
   try {
     const auto inputs = zark::ExpandPaths(paths);
-    const auto failures = output == "-" ? zark::WriteSummaryToStandardOutput(inputs, options)
-                                        : zark::WriteSummaryFile(output, inputs, options);
+    const auto failures = output == "-"
+                              ? zark::WriteSummaryToStandardOutput(inputs, options)
+                              : zark::WriteSummaryFile(zark::PathFromText(output), inputs, options);
     for (const auto& failure : failures) std::cerr << failure.what() << '\n';
     return failures.empty() ? zark::kExitSuccess : zark::kExitFailure;
   } catch (const std::exception& other) {

@@ -11,6 +11,7 @@
 
 #include "file_access.h"
 #include "number_text.h"
+#include "path_text.h"
 #include "result_file.h"
 
 #include <algorithm>
@@ -26,7 +27,8 @@ namespace zark {
 std::string InputPath(const std::string& directory, const std::string& fileName) {
   constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
   std::string path = directory;
-  if (path.empty() || path.back() != kSeparator) path += kSeparator;
+  // "/" separates on Windows too.
+  if (path.empty() || (path.back() != kSeparator && path.back() != '/')) path += kSeparator;
   path += fileName;
   return path;
 }
@@ -37,10 +39,10 @@ std::vector<std::string> ListDirectoryFiles(const std::filesystem::path& directo
   std::filesystem::directory_iterator it(directory, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     std::error_code typeError;
-    if (!it->is_directory(typeError)) names.push_back(it->path().filename().string());
+    if (!it->is_directory(typeError)) names.push_back(PathText(it->path().filename()));
   }
   if (error) {
-    throw EngineFailure(directory.string(), 0, "cannot list directory: " + error.message());
+    throw EngineFailure(PathText(directory), 0, "cannot list directory: " + error.message());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -65,7 +67,7 @@ struct RowOutcome {
 RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator,
                          const SummaryWriter& writer) {
   if (input.failure) return {std::nullopt, *input.failure};
-  const std::string inputName = input.path.string();
+  const std::string inputName = PathText(input.path);
   try {
     const FileBytes bytes = ReadRegularFile(input.path);
     if (input.leaveOutSummary && IsSummaryText(bytes.view()))
@@ -210,7 +212,7 @@ std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultP
     if (input.failure || !toResult.LeadsHere(input.path)) continue;
     // An earlier summary at the result path, in a directory of station files, is replaced.
     if (!(input.leaveOutSummary && IsSummaryFile(input.path))) {
-      return {EngineFailure(resultPath.string(), 0, "result file is one of the station files")};
+      return {EngineFailure(PathText(resultPath), 0, "result file is one of the station files")};
     }
   }
   std::vector<EngineFailure> failures;
@@ -231,7 +233,8 @@ void RunCalculation(const std::string& resultPath, const std::string& directory,
   sink.SetBusy(true);
   std::vector<SummaryInput> inputs;
   for (const auto& entry : entries) {
-    if (entry.selected) inputs.push_back({InputPath(directory, entry.name), entry.name});
+    if (entry.selected)
+      inputs.push_back({PathFromText(InputPath(directory, entry.name)), entry.name});
   }
   SummaryOptions options;
   options.decimalSeparator = decimalSeparator;

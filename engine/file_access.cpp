@@ -7,6 +7,7 @@
 #include "file_access.h"
 
 #include "engine_failure.h"
+#include "path_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -88,7 +89,7 @@ private:
 
 FileBytes ReadRegularFile(const std::filesystem::path& path) {
   const auto fail = [&](const std::string& reason) {
-    throw EngineFailure(path.string(), 0, reason);
+    throw EngineFailure(PathText(path), 0, reason);
   };
   const InputFile file(path);
   if (!file.IsOpen()) fail(std::string("cannot open: ") + std::strerror(errno));

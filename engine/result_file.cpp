@@ -11,6 +11,7 @@
 
 #include "engine_failure.h"
 #include "file_access.h"
+#include "path_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -60,8 +61,8 @@ int SyncToDisk(int descriptor) {
 int CloseDescriptor(int descriptor) {
   return _close(descriptor);
 }
-int RemoveFile(const char* path) {
-  return _unlink(path);
+int RemoveFile(const wchar_t* path) {
+  return _wunlink(path);
 }
 #else
 using FileStatus = struct stat;
@@ -122,14 +123,14 @@ private:
 
 // The temporary file that a signal handler removes: a fixed buffer and a flag, both safe to
 // read in a handler. One result file at a time is covered; that is all a process writes.
-char g_pendingPath[4096];
+std::filesystem::path::value_type g_pendingPath[4096];
 std::atomic<bool> g_pending{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 bool CoverBySignals(const std::filesystem::path& temporary) {
-  const std::string name = temporary.string();
-  if (name.size() >= sizeof g_pendingPath || g_pending.load()) return false;
-  std::memcpy(g_pendingPath, name.c_str(), name.size() + 1);
+  const auto& name = temporary.native();
+  if (name.size() >= std::size(g_pendingPath) || g_pending.load()) return false;
+  std::copy(name.c_str(), name.c_str() + name.size() + 1, g_pendingPath);
   g_pending.store(true);
   return true;
 }
@@ -150,7 +151,7 @@ std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
 }  // namespace
 
 ResultFile::ResultFile(const std::filesystem::path& path)
-    : m_name(path.string()), m_target(ResolvedPath(path)) {
+    : m_name(PathText(path)), m_target(ResolvedPath(path)) {
   FileStatus status{};
   const bool exists = StatusOfPath(m_target, status) == 0;
   const auto type = status.st_mode & S_IFMT;
@@ -193,7 +194,7 @@ ResultFile::ResultFile(StandardOutput) : m_name("standard output"), m_descriptor
 ResultFile::~ResultFile() {
   Close();
   if (!m_temporary.empty()) {
-    RemoveFile(m_temporary.string().c_str());
+    RemoveFile(m_temporary.c_str());
     if (m_covered) g_pending.store(false);
   }
 }

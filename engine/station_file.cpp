@@ -17,6 +17,7 @@
 #include "engine_failure.h"
 #include "file_access.h"
 #include "number_text.h"
+#include "path_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -185,7 +186,7 @@ inline float SeriesValue(std::string_view field, const char* bufferEnd, long ind
 
 StationFile ReadStationFile(const std::filesystem::path& path, char decimalSeparator) {
   const FileBytes bytes = ReadRegularFile(path);
-  return ParseStationFile(bytes.view(), path.string(), decimalSeparator);
+  return ParseStationFile(bytes.view(), PathText(path), decimalSeparator);
 }
 
 StationFile ParseStationFile(std::string_view bytes, const std::string& path,

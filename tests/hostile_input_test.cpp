@@ -162,26 +162,27 @@ TEST_F(HostileFiles, AFifoSwappedInUnderTheNameIsNeverWaitedOn) {
   Write("station.txt", ExampleStation());
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   const auto name = dir / "x.txt";
+  std::filesystem::copy_file(dir / "station.txt", name);
   std::atomic<bool> done{false};
   std::thread swapper([&] {
-    for (bool fifo = false; !done; fifo = !fifo) {
-      std::filesystem::create_hard_link(dir / (fifo ? "fifo" : "station.txt"), dir / "next");
+    for (int swap = 0; swap < 4000; ++swap) {
+      std::filesystem::create_hard_link(dir / (swap % 2 == 0 ? "fifo" : "station.txt"),
+                                        dir / "next");
       std::filesystem::rename(dir / "next", name);
     }
+    done = true;
   });
-  int read = 0;
-  for (int attempt = 0; attempt < 2000; ++attempt) {
+  long reads = 0;
+  while (!done) {
+    ++reads;
     try {
-      read += ReadStationFile(name, '.').lineCount == 19;
+      EXPECT_EQ(ReadStationFile(name, '.').lineCount, 19);
     } catch (const EngineFailure& failure) {
-      EXPECT_TRUE(failure.reason() == "not a regular file" ||
-                  failure.reason() == "cannot open: No such file or directory")
-          << failure.reason();
+      EXPECT_EQ(failure.reason(), "not a regular file");
     }
   }
-  done = true;
   swapper.join();
-  EXPECT_GT(read, 0);
+  EXPECT_GT(reads, 0);
 }
 
 TEST_F(HostileFiles, ResultPathsThatCannotBeWritten) {

@@ -92,7 +92,13 @@ FileBytes ReadRegularFile(const std::filesystem::path& path) {
     throw EngineFailure(PathText(path), 0, reason);
   };
   const InputFile file(path);
-  if (!file.IsOpen()) fail(std::string("cannot open: ") + std::strerror(errno));
+  if (!file.IsOpen()) {
+    const int error = errno;
+    // Windows refuses to open a directory at all.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) fail("is a directory");
+    fail(std::string("cannot open: ") + std::strerror(error));
+  }
   FileStatus status{};
   if (StatusOf(file.descriptor(), status) != 0) {
     fail(std::string("cannot open: ") + std::strerror(errno));

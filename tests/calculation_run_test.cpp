@@ -1,5 +1,6 @@
 #include "calculation_run.h"
 
+#include "path_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,12 @@ std::vector<std::string> Fields(const std::string& row) {
   return fields;
 }
 
+#ifndef _WIN32
 long OpenDescriptors() {
   return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                        std::filesystem::directory_iterator());
 }
+#endif
 
 TEST(SummaryFile, TheWorkedExampleRow) {
   EXPECT_EQ(Row(ExampleStation(), "test.txt"), kExampleRow);
@@ -109,9 +112,16 @@ TEST(SummaryFile, EveryRowHasTheFieldsOfTheHeader) {
 }
 
 TEST(InputPath, JoinsWithOneSeparator) {
+#ifdef _WIN32
+  EXPECT_EQ(InputPath("C:\\", "a.txt"), "C:\\a.txt");
+  EXPECT_EQ(InputPath("C:\\data", "a.txt"), "C:\\data\\a.txt");
+  EXPECT_EQ(InputPath("C:/data/", "a.txt"), "C:/data/a.txt");
+  EXPECT_EQ(InputPath("/data", "a.txt"), "/data\\a.txt");
+#else
   EXPECT_EQ(InputPath("/", "a.txt"), "/a.txt");
   EXPECT_EQ(InputPath("/data", "a.txt"), "/data/a.txt");
   EXPECT_EQ(InputPath("/data/", "a.txt"), "/data/a.txt");
+#endif
 }
 
 class CalculationRun : public testing::TempDirTest {
@@ -168,6 +178,7 @@ TEST_F(CalculationRun, AFailingFileEndsTheRunAndKeepsTheRowsBefore) {
                                                   kFailureCall, "status 0%"}));
 }
 
+#ifndef _WIN32
 TEST_F(CalculationRun, ResultFilesThatCannotBeWrittenFail) {
   Write("a.txt", ExampleStation());
   for (const std::string& result : std::vector<std::string>{
@@ -186,7 +197,9 @@ TEST_F(CalculationRun, ResultFilesThatCannotBeWrittenFail) {
   ASSERT_EQ(missing.size(), 1u);
   EXPECT_EQ(missing[0].reason(), "cannot create result file: No such file or directory");
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(CalculationRun, NeverWritesOverASelectedStationFile) {
   const std::string station = ExampleStation();
   Write("a.txt", station);
@@ -203,6 +216,7 @@ TEST_F(CalculationRun, NeverWritesOverASelectedStationFile) {
   EXPECT_EQ(failures[0].reason(), "result file is one of the station files");
   EXPECT_EQ(Read(dir / "a.txt"), station);
 }
+#endif
 
 TEST_F(CalculationRun, KeepGoingSkipsFailingFilesAndReportsEach) {
   Write("a.txt", ExampleStation());
@@ -230,6 +244,7 @@ TEST_F(CalculationRun, KeepGoingSkipsFailingFilesAndReportsEach) {
   EXPECT_NE(rows.find(";d.txt;"), std::string::npos);
 }
 
+#ifndef _WIN32
 TEST_F(CalculationRun, LeavesNoFileOpen) {
   Write("a.txt", ExampleStation());
   Write("bad.txt", StationHeader() + "x\r\n");
@@ -242,7 +257,9 @@ TEST_F(CalculationRun, LeavesNoFileOpen) {
   EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_EQ(std::count(sink.calls.begin(), sink.calls.end(), kFailureCall), 3);
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(CalculationRun, ListsTheFilesOfADirectoryInNameOrder) {
   for (const char* name : {"b", "B", ".hidden", "a.txt", "10", "9"}) Write(name, "");
   std::filesystem::create_directory(dir / "subdir");
@@ -250,6 +267,47 @@ TEST_F(CalculationRun, ListsTheFilesOfADirectoryInNameOrder) {
             (std::vector<std::string>{".hidden", "10", "9", "B", "a.txt", "b"}));
   EXPECT_THROW(ListDirectoryFiles(dir / "missing"), EngineFailure);
 }
+#endif
+
+#ifdef _WIN32
+TEST_F(CalculationRun, ResultFilesThatCannotBeWrittenFail) {
+  Write("a.txt", ExampleStation());
+  const auto readOnly = Write("read-only.sed", "earlier");
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+  struct Case {
+    std::filesystem::path result;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {dir / "missing" / "zark.sed", "cannot create result file: No such file or directory"},
+      {dir, "cannot create result file: Is a directory"},
+      {readOnly, "cannot create result file: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    sink.calls.clear();
+    RunCalculation(PathText(c.result), PathText(dir), Entries({"a.txt"}), sink, '.');
+    EXPECT_EQ(std::count(sink.calls.begin(), sink.calls.end(), kFailureCall), 1);
+    const auto failures = WriteSummaryFile(c.result, {{dir / "a.txt", "a.txt"}}, {});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].reason(), c.reason);
+  }
+  EXPECT_EQ(Read(readOnly), "earlier");
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
+}
+
+TEST_F(CalculationRun, ListsTheFilesOfADirectoryInNameOrder) {
+  // Names that differ only in case name one file here: the listing shows it as created.
+  for (const char* name : {"b", "B", ".hidden", "a.txt", "10", "9", "estaci\xC3\xB3n.txt"}) {
+    Write(name, name);
+  }
+  std::filesystem::create_directory(dir / "subdir");
+  EXPECT_EQ(ListDirectoryFiles(dir),
+            (std::vector<std::string>{".hidden", "10", "9", "a.txt", "b", "estaci\xC3\xB3n.txt"}));
+  EXPECT_EQ(Read(dir / "b"), "B");
+  EXPECT_THROW(ListDirectoryFiles(dir / "missing"), EngineFailure);
+}
+#endif
 
 }  // namespace
 }  // namespace zark

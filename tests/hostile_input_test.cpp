@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -115,6 +117,7 @@ TEST(HostileInput, TenMillionShortLines) {
 
 class HostileFiles : public testing::TempDirTest {};
 
+#ifndef _WIN32
 TEST_F(HostileFiles, FiveMillionLinesInTheWorstOrderForAPartitionSort) {
   constexpr long kLines = 5'000'000;
   const std::string make = std::string("'") + ZARK_MAKE_STATIONS + "' -n 1 --worst-order " +
@@ -130,7 +133,9 @@ TEST_F(HostileFiles, FiveMillionLinesInTheWorstOrderForAPartitionSort) {
   EXPECT_EQ(station.q[9], 1);
   EXPECT_EQ(station.q[kLines + 8], static_cast<float>(kLines));
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(HostileFiles, WhatIsNoStationFileFailsCleanly) {
   std::filesystem::create_directory(dir / "a directory");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -155,7 +160,9 @@ TEST_F(HostileFiles, WhatIsNoStationFileFailsCleanly) {
     EXPECT_THROW(ReadStationFile(locked, '.'), EngineFailure);
   }
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(HostileFiles, AFifoSwappedInUnderTheNameIsNeverWaitedOn) {
   // Another process puts a FIFO and a station file in turn under one name while it is read:
   // every read ends, with the station or with a failure.
@@ -184,7 +191,9 @@ TEST_F(HostileFiles, AFifoSwappedInUnderTheNameIsNeverWaitedOn) {
   swapper.join();
   EXPECT_GT(reads, 0);
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(HostileFiles, ResultPathsThatCannotBeWritten) {
   Write("a.txt", ExampleStation());
   std::filesystem::path readOnly = "/sys/kernel/notes";  // refused even to root
@@ -205,7 +214,9 @@ TEST_F(HostileFiles, ResultPathsThatCannotBeWritten) {
     EXPECT_EQ(failures[0].reason(), reason);
   }
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(HostileFiles, NoDescriptorStaysOpenAndNoRowIsLost) {
   std::filesystem::create_directory(dir / "sub");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -239,6 +250,7 @@ TEST_F(HostileFiles, NoDescriptorStaysOpenAndNoRowIsLost) {
   }
   EXPECT_EQ(openDescriptors(), before);
 }
+#endif
 
 }  // namespace
 }  // namespace zark

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -33,13 +35,16 @@ protected:
     return names;
   }
 
+#ifndef _WIN32
   static unsigned Mode(const std::filesystem::path& path) {
     struct stat status {};
     stat(path.c_str(), &status);
     return status.st_mode & 07777;
   }
+#endif
 };
 
+#ifndef _WIN32
 TEST_F(ResultFileTest, AppearsWholeOnCommitAndKeepsTheModeOfTheFileItReplaces) {
   const auto path = Write("out.sed", "earlier\r\n");
   chmod(path.c_str(), 0640);
@@ -62,6 +67,7 @@ TEST_F(ResultFileTest, AppearsWholeOnCommitAndKeepsTheModeOfTheFileItReplaces) {
   umask(mask);
   EXPECT_EQ(Mode(dir / "fresh.sed"), 0644u);
 }
+#endif
 
 TEST_F(ResultFileTest, WithoutCommitNothingChanges) {
   const auto path = Write("out.sed", "earlier\r\n");
@@ -77,6 +83,7 @@ TEST_F(ResultFileTest, WithoutCommitNothingChanges) {
   EXPECT_EQ(Names(), std::vector<std::string>{"out.sed"});
 }
 
+#ifndef _WIN32
 TEST_F(ResultFileTest, ALinkIsFollowedAndStaysALink) {
   Write("target.sed", "earlier");
   std::filesystem::create_directory(dir / "sub");
@@ -87,7 +94,9 @@ TEST_F(ResultFileTest, ALinkIsFollowedAndStaysALink) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "sub" / "link.sed"));
   EXPECT_EQ(Read(dir / "target.sed"), "new");
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(ResultFileTest, AFifoIsWrittenDirectlyAndRefusedWithoutAReader) {
   const auto fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -114,7 +123,9 @@ TEST_F(ResultFileTest, AFifoIsWrittenDirectlyAndRefusedWithoutAReader) {
   EXPECT_EQ(reader.get(), "through the pipe");
   EXPECT_EQ(Names(), std::vector<std::string>{"fifo"});
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(ResultFileTest, StandardOutputIsWrittenAndStaysOpen) {
   const auto path = Write("stdout.txt", "");
   std::fflush(stdout);
@@ -133,6 +144,7 @@ TEST_F(ResultFileTest, StandardOutputIsWrittenAndStaysOpen) {
   EXPECT_TRUE(open);
   EXPECT_EQ(Read(path), "to standard output\r\n");
 }
+#endif
 
 TEST_F(ResultFileTest, FailuresNameThePathAndLeaveTheEarlierFile) {
   struct Case {
@@ -153,6 +165,7 @@ TEST_F(ResultFileTest, FailuresNameThePathAndLeaveTheEarlierFile) {
     }
   }
 
+#ifndef _WIN32
   ResultFile full("/dev/full");
   full.Write("x");
   try {
@@ -162,11 +175,13 @@ TEST_F(ResultFileTest, FailuresNameThePathAndLeaveTheEarlierFile) {
     EXPECT_EQ(failure.what(), std::string("/dev/full: cannot write result file: No space left on "
                                           "device"));
   }
+#endif
   EXPECT_TRUE(Names().empty());
 }
 
 using SameFileTest = testing::TempDirTest;
 
+#ifndef _WIN32
 TEST_F(SameFileTest, EverySpellingOfOneFile) {
   std::filesystem::create_directory(dir / "sub");
   Write("a.txt", "a");
@@ -181,6 +196,7 @@ TEST_F(SameFileTest, EverySpellingOfOneFile) {
   EXPECT_FALSE(SameFile(dir / "a.txt", dir / "new.sed"));
   EXPECT_FALSE(SameFile(dir / "sub" / "dangling", dir / "sub" / "new.sed"));
 }
+#endif
 
 }  // namespace
 }  // namespace zark

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "path_text.h"
 #include "station_text.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
   }
 
   std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
-    const auto path = dir / name;
+    const auto path = dir / PathFromText(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <vector>
 
 namespace zark {
 namespace {
@@ -32,6 +34,31 @@ TEST_F(MakeStations, WritesTheSameFilesForTheSameSeed) {
     EXPECT_EQ(Read(dir / "one" / name), Read(dir / "two" / name));
     EXPECT_GT(Read(dir / "one" / name).size(), 365u * 20);
   }
+}
+
+TEST_F(MakeStations, ShortNumbersHaveNoTrailingZerosAndAtMostThreeDecimals) {
+  ASSERT_EQ(Run("-o short -n 1 --min-years 2 --max-years 2 --missing 30 --short-numbers"), 0);
+  std::istringstream lines(Read(dir / "short" / "station_00001.txt"));
+  std::string line;
+  long values = 0;
+  long missing = 0;
+  for (int i = 0; std::getline(lines, line); ++i) {
+    if (i < 9) continue;
+    std::istringstream fields(line);
+    std::vector<std::string> field(8);
+    for (auto& f : field) fields >> f;
+    for (int at : {4, 5, 7}) {  // Q, C, L
+      const std::string& value = field[static_cast<std::size_t>(at)];
+      ++values;
+      missing += value == "-99";
+      const auto point = value.find('.');
+      if (point == std::string::npos) continue;
+      EXPECT_LE(value.size() - point - 1, 3u) << value;
+      EXPECT_NE(value.back(), '0') << value;
+    }
+  }
+  EXPECT_GE(values, 3 * 730);  // two years, one of them maybe a leap year
+  EXPECT_GT(missing, values / 10);  // about 30 % of C and L
 }
 
 TEST_F(MakeStations, AWriteErrorIsReportedNeverAShortFile) {

@@ -3,7 +3,7 @@
 // random generator, so the same arguments always give the same files.
 //
 //   zark-make-stations --output DIR [--stations N] [--min-years A] [--max-years B]
-//                      [--missing PERCENT] [--seed S] [--broken-every K]
+//                      [--missing PERCENT] [--short-numbers] [--seed S] [--broken-every K]
 //                      [--worst-order LINES]
 //
 // Daily discharge follows a seasonal cycle with log-normal day-to-day noise, concentration a
@@ -23,6 +23,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,19 @@ std::string Fixed(double value, int decimals) {
   return std::string(text, end);
 }
 
+/// A value as real records write it: about three significant digits, at most three decimals,
+/// no trailing zeros ("459", "42.2", "1524", "0.05").
+std::string Short(double value) {
+  const double magnitude = value == 0 ? 0 : std::floor(std::log10(std::fabs(value)));
+  const int decimals = static_cast<int>(std::clamp(2.0 - magnitude, 0.0, 3.0));
+  std::string text = Fixed(value, decimals);
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text == "-0" ? "0" : text;
+}
+
 /// A header line: `label` padded with dots to `width` characters, then the value.
 std::string HeaderLine(const std::string& label, std::size_t width, const std::string& value) {
   std::string line = label;
@@ -93,7 +107,7 @@ bool IsLeapYear(int year) {
 }
 
 void WriteStation(const std::filesystem::path& path, int index, int years, double missing,
-                  bool broken, long worstOrderLines, Normal& random) {
+                  bool shortNumbers, bool broken, long worstOrderLines, Normal& random) {
   static const char* kRivers[] = {"ALDER",  "BIRCH",  "CEDAR", "DUNE",    "ELM",     "FERN",
                                   "GRAVEL", "HOLLOW", "IRON",  "JUNIPER", "KESTREL", "LARCH"};
   const std::string name = std::string(kRivers[index % 12]) + " CREEK NEAR SITE " +
@@ -144,9 +158,10 @@ void WriteStation(const std::filesystem::path& path, int index, int years, doubl
         const double c = rating * std::pow(q / meanFlow, 0.7) * std::exp(0.3 * random());
         const bool qMissing = random.Uniform() < missing / 4;
         const bool cMissing = qMissing || random.Uniform() < missing;
-        const std::string qText = qMissing ? "-99" : Fixed(q, 3);
-        const std::string cText = cMissing ? "-99" : Fixed(c, 1);
-        const std::string lText = cMissing ? "-99" : Fixed(q * c * 0.0864, 3);
+        const double l = q * c * 0.0864;
+        const std::string qText = qMissing ? "-99" : shortNumbers ? Short(q) : Fixed(q, 3);
+        const std::string cText = cMissing ? "-99" : shortNumbers ? Short(c) : Fixed(c, 1);
+        const std::string lText = cMissing ? "-99" : shortNumbers ? Short(l) : Fixed(l, 3);
         text += std::to_string(id) + " " + std::to_string(year) + " " + std::to_string(month) +
                 " " + std::to_string(day) + " " + qText + " " + cText + " 0 " + lText;
         text += broken && line == 100 ? "\r\n" : " \r\n";
@@ -166,6 +181,7 @@ int main(int argc, char** argv) {
   int minYears = 10;
   int maxYears = 60;
   double missingPercent = 3.0;
+  bool shortNumbers = false;
   std::uint64_t seed = 1;
   int brokenEvery = 0;
   long worstOrderLines = 0;
@@ -185,6 +201,9 @@ int main(int argc, char** argv) {
   app.add_option("--missing", missingPercent, "Percent of days without concentration and load")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 100.0));
+  app.add_flag("--short-numbers", shortNumbers,
+               "Write values as real records do: about three significant digits, 0 to 3 "
+               "decimals, no trailing zeros (default: fixed decimals)");
   app.add_option("--seed", seed, "Seed of the random generator")->capture_default_str();
   app.add_option("--broken-every", brokenEvery, "Make every K-th file unreadable (0: none)")
       ->check(CLI::NonNegativeNumber);
@@ -214,8 +233,8 @@ int main(int argc, char** argv) {
       const bool broken = brokenEvery > 0 && (i + 1) % brokenEvery == 0;
       char name[32];
       std::snprintf(name, sizeof name, "station_%05d.txt", i + 1);
-      WriteStation(std::filesystem::path(output) / name, i, years, missingPercent / 100.0, broken,
-                   worstOrderLines, random);
+      WriteStation(std::filesystem::path(output) / name, i, years, missingPercent / 100.0,
+                   shortNumbers, broken, worstOrderLines, random);
     }
   } catch (const zark::EngineFailure& failure) {
     std::cerr << failure.what() << '\n';

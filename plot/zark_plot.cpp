@@ -198,14 +198,14 @@ int main(int argc, char** argv) {
         if (drawn.failure) throw *drawn.failure;
         const std::filesystem::path picture =
             directory / std::filesystem::path(input.fileName).stem().concat(extension);
+        if (inputFiles.Holds(picture)) {
+          throw zark::EngineFailure(input.path.string(), 0,
+                                    "picture " + picture.string() + " is one of the station files");
+        }
         if (!written.insert(picture.lexically_normal()).second) {
           throw zark::EngineFailure(
               input.path.string(), 0,
               "picture " + picture.string() + " was drawn from an earlier file of the same name");
-        }
-        if (inputFiles.Holds(picture)) {
-          throw zark::EngineFailure(input.path.string(), 0,
-                                    "picture " + picture.string() + " is one of the station files");
         }
         zark::ResultFile file(picture);
         file.Write(std::string_view(drawn.bytes.constData(),

@@ -104,6 +104,8 @@ void StationWindow::ShowPictures(char decimalSeparator) {
   summary->setEditTriggers(QAbstractItemView::NoEditTriggers);
   summary->setSelectionBehavior(QAbstractItemView::SelectRows);
   summary->horizontalHeader()->setStretchLastSection(true);
+  summary->setWordWrap(false);
+  summary->verticalHeader()->setDefaultSectionSize(summary->fontMetrics().height() + 4);
   try {
     zark::StationFile station = pictures.station;
     const std::string path = m_path.toStdString();
@@ -116,6 +118,7 @@ void StationWindow::ShowPictures(char decimalSeparator) {
     for (int row = 0; row < columns.size() && row < values.size(); ++row) {
       summary->setItem(row, 0, new QTableWidgetItem(columns[row]));
       auto* value = new QTableWidgetItem(values[row]);
+      value->setToolTip(values[row]);
       value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       summary->setItem(row, 1, value);
     }
@@ -124,7 +127,7 @@ void StationWindow::ShowPictures(char decimalSeparator) {
     summary->setItem(0, 0, new QTableWidgetItem(QString::fromStdString(failure.what())));
   }
   summary->resizeColumnsToContents();
-  summary->setFixedWidth(250);
+  summary->setFixedWidth(summary->fontMetrics().horizontalAdvance("SSYstd_(T/qkm/a)") * 2 + 40);
 
   auto* save = new QPushButton("Save picture…", this);
   save->setObjectName("bt_SavePicture");

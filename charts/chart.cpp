@@ -420,14 +420,16 @@ void DrawChart(QPainter& painter, const QRectF& area, const Chart& chart, const 
   bool anyEntry = false;
   for (const ChartSeries& series : chart.series) {
     if (series.name.isEmpty()) continue;
-    const double width = swatch + gap + legendMetrics.horizontalAdvance(series.name);
+    const QString name = legendMetrics.elidedText(series.name, Qt::ElideRight,
+                                                  area.width() - 2 * pad - swatch - gap);
+    const double width = swatch + gap + legendMetrics.horizontalAdvance(name);
     if (anyEntry && legendX + width > area.right() - pad) {
       legendX = area.left() + pad;
       top += legendMetrics.height() + gap * 0.5;
     }
     DrawSwatch(painter, series, QRectF(legendX, top, swatch, legendMetrics.height()), scale);
     painter.setPen(kText);
-    painter.drawText(QPointF(legendX + swatch + gap, top + legendMetrics.ascent()), series.name);
+    painter.drawText(QPointF(legendX + swatch + gap, top + legendMetrics.ascent()), name);
     legendX += width + legendMetrics.height() * 1.2;
     anyEntry = true;
   }
@@ -578,8 +580,9 @@ void DrawChart(QPainter& painter, const QRectF& area, const Chart& chart, const 
     painter.save();
     painter.translate(x, plot.center().y());
     painter.rotate(angle);
-    const double width = axisMetrics.horizontalAdvance(title);
-    painter.drawText(QPointF(-width / 2, 0), title);
+    const QString shown = axisMetrics.elidedText(title, Qt::ElideRight, plot.height());
+    const double width = axisMetrics.horizontalAdvance(shown);
+    painter.drawText(QPointF(-width / 2, 0), shown);
     painter.restore();
   };
   verticalTitle(chart.y.title, area.left() + pad + axisMetrics.ascent(), -90);

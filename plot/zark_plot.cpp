@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int kMinimumWidth = 400;
-constexpr int kMinimumHeight = 300;
+constexpr int kMinimumWidth = 800;
+constexpr int kMinimumHeight = 600;
 constexpr int kMaximumSide = 8000;
 
 /// Reads "WxH"; empty for any other text.

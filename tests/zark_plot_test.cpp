@@ -91,7 +91,7 @@ TEST_F(ZarkPlot, DrawsOnePictureAStationAtTheAskedSize) {
   const Case cases[] = {
       {"", 1600, 1200},
       {"--size 1200x900", 1200, 900},
-      {"--size 400X300 --jobs 1", 400, 300},
+      {"--size 800X600 --jobs 1", 800, 600},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Run(c.options + " -o out a.txt b.txt");
@@ -185,8 +185,8 @@ TEST_F(ZarkPlot, UsageErrorsEndWithStatusTwoAndDrawNothing) {
   Write("a.txt", Station("ALPHA", 100, 1));
   const std::string cases[] = {
       "",  // no path
-      "--size 399x300 a.txt",
-      "--size 400x8001 a.txt",
+      "--size 799x600 a.txt", "--size 800x599 a.txt",
+      "--size 800x8001 a.txt",
       "--size 1600 a.txt",
       "--size 1600x1200x3 a.txt",
       "--size x a.txt",

@@ -12,6 +12,7 @@
 #include "station_charts.h"
 #include "station_pictures.h"
 #include "summary_formats.h"
+#include "text_encoding.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -72,7 +73,7 @@ void StationWindow::ShowFailure(const QString& text) {
 void StationWindow::ShowPictures(char decimalSeparator) {
   const zark::StationPictures& pictures = *m_pictures;
   const QString name = StationName(pictures);
-  const QString id = QString::fromStdString(pictures.station.idText).trimmed();
+  const QString id = QString::fromStdString(zark::ToUtf8(pictures.station.idText)).trimmed();
   setWindowTitle(id.isEmpty() ? name : name + " – " + id);
 
   auto* heading = new QLabel(name.isEmpty() ? m_fileName : name, this);

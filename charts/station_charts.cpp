@@ -107,7 +107,10 @@ Chart FlowDuration(const zark::StationPictures& pictures) {
     chart.note += QStringLiteral("; %1 at or below zero not shown on the log axis")
                       .arg(CountText(notPositive));
   }
-  if (curve.points.empty()) chart.note.clear();
+  if (curve.points.empty()) {
+    chart.note.clear();
+    if (notPositive > 0) chart.emptyText = QStringLiteral("No discharge above zero");
+  }
   chart.series = {std::move(curve)};
   return chart;
 }

@@ -51,7 +51,7 @@ std::vector<YearCompleteness> CompletenessByYear(
   for (int y = static_cast<int>(first.year()); y <= static_cast<int>(last.year()); ++y) {
     const sys_days from = std::max(sys_days(year{y} / January / 1), days.front().day);
     const sys_days to = std::min(sys_days(year{y} / December / 31), days.back().day);
-    years.push_back({y, (to - from).count() + 1, 0, 0, 0});
+    years.push_back({y, static_cast<long>((to - from).count()) + 1, 0, 0, 0});
   }
 
   const int firstYear = static_cast<int>(first.year());

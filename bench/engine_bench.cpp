@@ -4,6 +4,7 @@
 #include "number_text.h"
 #include "series_statistics.h"
 #include "station_file.h"
+#include "station_pictures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,26 @@ void BM_ParseStationFile(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
 }
 BENCHMARK(BM_ParseStationFile)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseStationDates(benchmark::State& state) {
+  std::string bytes = SyntheticStation(1);
+  bytes = SyntheticStation(static_cast<long>((1 << 20) / bytes.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(zark::ParseStationDates(bytes, "bench.txt"));
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_ParseStationDates)->Unit(benchmark::kMicrosecond);
+
+/// Everything a station's pictures need: the reader, the dates, the duration curve, the
+/// rating fit and completeness by year.
+void BM_ParseStationPictures(benchmark::State& state) {
+  std::string bytes = SyntheticStation(1);
+  bytes = SyntheticStation(static_cast<long>((1 << 20) / bytes.size()));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zark::ParseStationPictures(bytes, "bench.txt", '.'));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_ParseStationPictures)->Unit(benchmark::kMicrosecond);
 
 void BM_ComputeSeriesSummary(benchmark::State& state) {
   const zark::StationFile station = zark::ParseStationFile(SyntheticStation(100000), "b", '.');

@@ -11,6 +11,9 @@
 // A line ends at LF or at the end of the file; one CR right before that end belongs to the
 // line end, so LF-only files read exactly as CR LF files do. The file is read into memory
 // once; the line count sizes the three series, and the parse runs over the same bytes.
+//
+// The summary needs no dates, so the reader leaves fields 3 and 4 (month and day) unread; the
+// pictures read the dates in a pass of their own over the same lines, by the same rules.
 
 #include "station_file.h"
 
@@ -288,6 +291,70 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
   station.dataLineCount = k - kHeaderLines;
   for (; k < n; ++k) station.q[k] = station.c[k] = station.l[k] = MissingValue;
   return station;
+}
+
+std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view bytes,
+                                                           const std::string& path) {
+  const Failures fail(path);
+  const long n = CountLines(bytes);
+  if (n < kHeaderLines) fail.At(n, "file ends before its nine header lines");
+  LineReader lines(bytes);
+  for (long i = 0; i < kHeaderLines; ++i) lines.Next();
+
+  std::vector<std::chrono::year_month_day> dates;
+  const std::string_view rest = lines.Rest();
+  const char* at = rest.data();
+  const char* const end = at + rest.size();
+  // A number field that must be a whole number; empty when it is not one or lies outside int.
+  const auto whole = [](std::string_view field) -> std::optional<int> {
+    const auto value = NumberFromText(field);
+    if (!value || *value != std::nearbyint(*value) || std::fabs(*value) > 1e9) {
+      return std::nullopt;
+    }
+    return static_cast<int>(*value);
+  };
+  std::string_view lastYearText;
+  std::optional<int> lastYear;
+  for (long k = kHeaderLines; at != end; ++k) {
+    const char* const start = at;
+    std::size_t spaces[8];
+    int count = 0;
+    const char* lineEnd = ScanLine(at, end, [&](const char* space) {
+      if (count < 8) spaces[count] = static_cast<std::size_t>(space - start);
+      ++count;
+    });
+    at = lineEnd == end ? end : lineEnd + 1;
+    if (lineEnd != start && lineEnd[-1] == '\r') --lineEnd;
+    const std::string_view line(start, static_cast<std::size_t>(lineEnd - start));
+
+    if (line.empty()) break;
+    if (line.back() != ' ') fail.At(k, "data line does not end with a space");
+    if (count > 9) fail.At(k, "data line has more than nine fields");
+    if (count < 8) fail.At(k, "data line has fewer than eight fields");
+    const auto field = [&](int number) {
+      return line.substr(spaces[number - 2], spaces[number - 1] - spaces[number - 2]);
+    };
+
+    const std::string_view yearText = field(2);
+    if (yearText != lastYearText) {
+      lastYear = whole(yearText);
+      lastYearText = yearText;
+    }
+    const auto month = whole(field(3));
+    const auto day = whole(field(4));
+    if (!lastYear || *lastYear < 1 || *lastYear > 9999) {
+      fail.At(k, "year is not a whole number from 1 to 9999");
+    }
+    if (!month || *month < 1 || *month > 12) {
+      fail.At(k, "month is not a whole number from 1 to 12");
+    }
+    const std::chrono::year_month_day date{
+        std::chrono::year{*lastYear}, std::chrono::month{static_cast<unsigned>(*month)},
+        std::chrono::day{static_cast<unsigned>(day && *day >= 1 && *day <= 31 ? *day : 0)}};
+    if (!date.ok()) fail.At(k, "day is not a day of its month");
+    dates.push_back(date);
+  }
+  return dates;
 }
 
 }  // namespace zark

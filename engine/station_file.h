@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -41,5 +42,12 @@ StationFile ReadStationFile(const std::filesystem::path& path, char decimalSepar
 /// The same, from the file's bytes; `path` names the file in failures.
 StationFile ParseStationFile(std::string_view bytes, const std::string& path,
                              char decimalSeparator);
+
+/// The date of each data line that ParseStationFile reads from the same bytes, from fields 2, 3
+/// and 4 (year, month, day) by the same line and field rules: entry i belongs to slot 9 + i,
+/// and there are dataLineCount entries. Throws EngineFailure naming the path and the line of a
+/// broken data line or of a date that is no calendar day.
+std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view bytes,
+                                                           const std::string& path);
 
 }  // namespace zark

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace zark {
 namespace {
 
 using testing::DataLine;
+using testing::DatedLine;
 using testing::ExampleStation;
 using testing::StationHeader;
 
@@ -214,6 +217,82 @@ TEST(ReadStationFile, LineEnds) {
   std::string crOnly = crlf;
   std::erase(crOnly, '\n');
   EXPECT_EQ(FailureOf(crOnly), "2: file ends before its nine header lines");
+}
+
+/// The dates of `bytes` as "YYYY-MM-DD" texts, or the failure as "line: reason".
+std::vector<std::string> DatesOf(const std::string& bytes) {
+  std::vector<std::string> texts;
+  try {
+    for (const auto& date : ParseStationDates(bytes, "s.txt")) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+      texts.push_back(text);
+    }
+  } catch (const EngineFailure& failure) {
+    EXPECT_EQ(failure.path(), "s.txt");
+    texts.push_back(std::to_string(failure.line()) + ": " + failure.reason());
+  }
+  return texts;
+}
+
+TEST(ReadStationDates, GivesTheDateOfEachDataLineUpToTheFirstEmptyLine) {
+  const std::string day1 = DatedLine(2000, 2, 28, "1", "2", "3");
+  const std::string day2 = DatedLine(2000, 2, 29, "-99", "-99", "-99");
+  const std::string late = DatedLine(1999, 12, 31, "1", "2", "3");
+  std::string lf = StationHeader() + day1 + day2;
+  std::erase(lf, '\r');
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> dates;
+  };
+  const Case cases[] = {
+      {StationHeader(), {}},
+      {StationHeader() + day1 + day2, {"2000-02-28", "2000-02-29"}},
+      {lf, {"2000-02-28", "2000-02-29"}},
+      // In file order, as the series slots are; sorting is the pictures' business.
+      {StationHeader() + day2 + late, {"2000-02-29", "1999-12-31"}},
+      {StationHeader() + day1 + "\r\n" + day2, {"2000-02-28"}},
+      // Nine fields, numbers as the field rule reads them.
+      {StationHeader() + "7 1990 1 5 1 2 0 3 x \r\n", {"1990-01-05"}},
+      {StationHeader() + "7 1.99E3 +12 3.0 1 2 0 3 \r\n", {"1990-12-03"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DatesOf(c.bytes), c.dates) << c.bytes;
+    if (!c.dates.empty()) {
+      EXPECT_EQ(static_cast<long>(c.dates.size()), Parse(c.bytes).dataLineCount);
+    }
+  }
+}
+
+TEST(ReadStationDates, ADateThatIsNoCalendarDayFailsWithItsLine) {
+  const std::string good = DatedLine(2001, 1, 1, "1", "2", "3");
+  struct Case {
+    std::string line;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {DatedLine(2001, 2, 29, "1", "2", "3"), "11: day is not a day of its month"},
+      {DatedLine(2001, 4, 31, "1", "2", "3"), "11: day is not a day of its month"},
+      {DatedLine(2001, 1, 0, "1", "2", "3"), "11: day is not a day of its month"},
+      {DatedLine(2001, 13, 1, "1", "2", "3"), "11: month is not a whole number from 1 to 12"},
+      {DatedLine(2001, 0, 1, "1", "2", "3"), "11: month is not a whole number from 1 to 12"},
+      {"7 2001 1.5 1 1 2 0 3 \r\n", "11: month is not a whole number from 1 to 12"},
+      {"7 2001 1 1e30 1 2 0 3 \r\n", "11: day is not a day of its month"},
+      {"7 0 1 1 1 2 0 3 \r\n", "11: year is not a whole number from 1 to 9999"},
+      {"7 1990.5 1 1 1 2 0 3 \r\n", "11: year is not a whole number from 1 to 9999"},
+      {"7 x 1 1 1 2 0 3 \r\n", "11: year is not a whole number from 1 to 9999"},
+      // Broken lines fail as the reader fails on them.
+      {"7 2001 1 1 1 2 0 3\r\n", "11: data line does not end with a space"},
+      {"7 2001 1 1 1 2 0 \r\n", "11: data line has fewer than eight fields"},
+      {"7 2001 1 1 1 2 0 3 4 5 \r\n", "11: data line has more than nine fields"},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = StationHeader() + good + c.line;
+    EXPECT_EQ(DatesOf(bytes), std::vector<std::string>{c.failure}) << c.line;
+  }
+  EXPECT_EQ(DatesOf("a\r\nb\r\n"),
+            std::vector<std::string>{"3: file ends before its nine header lines"});
 }
 
 class ReadStationFileOnDisk : public testing::TempDirTest {};

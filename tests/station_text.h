@@ -27,6 +27,13 @@ inline std::string DataLine(const std::string& year, const std::string& q, const
   return "0 " + year + " 0 0 " + q + " " + c + " 0 " + l + " \r\n";
 }
 
+/// A data line of a given day, eight fields each followed by one space.
+inline std::string DatedLine(int year, int month, int day, const std::string& q,
+                             const std::string& c, const std::string& l) {
+  return "7 " + std::to_string(year) + " " + std::to_string(month) + " " + std::to_string(day) +
+         " " + q + " " + c + " 0 " + l + " \r\n";
+}
+
 /// The station file of the worked example: Q 1 to 10, C and L with one missing day each.
 inline std::string ExampleStation() {
   const char* c[] = {"10", "20", "-99", "40", "50", "60", "70", "80", "90", "100"};

@@ -1,6 +1,7 @@
 // The main and information windows, driven as a user drives them (headless).
 
 #include "calculation_run.h"
+#include "chart_view.h"
 #include "directory_list.h"
 #include "file_list.h"
 #include "frame.h"
@@ -8,17 +9,20 @@
 #include "main_window.h"
 #include "native_path.h"
 #include "station_text.h"
+#include "station_window.h"
 #include "twips.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -29,7 +33,17 @@
 
 namespace {
 
+using zark::testing::DatedLine;
 using zark::testing::ExampleStation;
+using zark::testing::StationHeader;
+
+/// Five days over a new year, one of them absent: Q missing once, C zero once, C = 2·Q where
+/// both are there.
+std::string PicturedStation() {
+  return StationHeader() + DatedLine(2000, 12, 30, "1", "2", "1") +
+         DatedLine(2000, 12, 31, "-99", "3", "-99") + DatedLine(2001, 1, 1, "4", "0", "1") +
+         DatedLine(2001, 1, 2, "8", "16", "3") + DatedLine(2001, 1, 4, "2", "4", "1");
+}
 
 /// Drives for tests: the root, and one that is never there.
 class TestDrives : public DriveSource {
@@ -539,6 +553,120 @@ private Q_SLOTS:
     while (line < image.height() && image.pixel(x, line) == image.pixel(x, 0)) ++line;
     QCOMPARE(line, box->borderTop());
     QCOMPARE(image.pixel(captionRect.left(), box->borderTop()), image.pixel(x, 0));
+  }
+
+  void aDoubleClickOrEnterOnAFileOpensItsStationWindow_data() {
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("double click") << true;
+    QTest::newRow("Enter") << false;
+  }
+  void aDoubleClickOrEnterOnAFileOpensItsStationWindow() {
+    QFETCH(bool, doubleClick);
+    WriteFile("a.txt", ExampleStation());
+    WriteFile("s.txt", PicturedStation());
+    Main window(std::make_unique<TestDrives>());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    FileList* list = files(window);
+    QCOMPARE(list->item(1)->text(), "s.txt");
+    const auto open = [&] {
+      if (doubleClick) {
+        const QPoint at = list->visualItemRect(list->item(1)).center();
+        // A double click comes after the press of its first click, as from a mouse.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      } else {
+        list->setFocus();
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Return);
+      }
+    };
+    open();
+    QCOMPARE(window.stationWindows().size(), 1);
+    StationWindow* station = window.stationWindows()[0];
+    QVERIFY(station->isVisible());
+    QVERIFY(station->hasPictures());
+    QCOMPARE(station->windowTitle(), "TEST RIVER – GAUGE7");
+
+    // The four charts with a point for each day (a line break where a day is absent), each
+    // valid discharge, each day with Q and C above zero, and each year.
+    struct Expected {
+      const char* chart;
+      std::vector<std::size_t> points;
+    };
+    const Expected expected[] = {
+        {"chart_Hydrograph", {6, 6}},
+        {"chart_FlowDuration", {4}},
+        {"chart_Rating", {3, 2}},
+        {"chart_Completeness", {2, 2, 2}},
+    };
+    QCOMPARE(station->findChildren<ChartView*>().size(), 4);
+    for (const Expected& e : expected) {
+      const auto* view = station->findChild<ChartView*>(e.chart);
+      QVERIFY2(view, e.chart);
+      QVERIFY(view->isVisible());
+      std::vector<std::size_t> points;
+      for (const ChartSeries& series : view->chart().series) points.push_back(series.points.size());
+      QCOMPARE(points, e.points);
+    }
+    QVERIFY(station->findChild<ChartView*>("chart_Rating")
+                ->chart()
+                .note.startsWith("C = 2.00 · Q^{1.00}"));
+    // Beside them the station's row of the summary file.
+    const auto* summary = station->findChild<QTableWidget*>("tbl_Summary");
+    QCOMPARE(summary->rowCount(), 59);
+    QCOMPARE(summary->item(1, 0)->text(), "ID");
+    QCOMPARE(summary->item(1, 1)->text(), "GAUGE7");
+    QVERIFY(!station->grab().isNull());
+
+    // Opening the file again brings its window to the front; the main window is as it was.
+    open();
+    QCOMPARE(window.stationWindows().size(), 1);
+    QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
+    QCOMPARE(list->selectedItems().size(), 1);
+    station->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window.stationWindows().size(), 0);
+  }
+
+  void aStationFileThatCannotBeReadShowsWhy_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("broken line") << QByteArray::fromStdString(StationHeader() +
+                                                              "1 2000 1 1 2 3 0 4\r\n")
+                                 << "/b.txt:10: data line does not end with a space";
+    QTest::newRow("no calendar day") << QByteArray::fromStdString(ExampleStation())
+                                     << "/b.txt:10: month is not a whole number from 1 to 12";
+    QTest::newRow("too short") << QByteArray("x\r\n")
+                               << "/b.txt:2: file ends before its nine header lines";
+  }
+  void aStationFileThatCannotBeReadShowsWhy() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, failure);
+    WriteFile("b.txt", bytes.toStdString());
+    const QByteArray path = QFile::encodeName(QDir::currentPath()) + "/b.txt";
+    StationWindow station(path, '.');
+    QVERIFY(!station.hasPictures());
+    QVERIFY(station.findChildren<ChartView*>().isEmpty());
+    const QString text = station.findChild<QLabel*>("lb_Failure")->text();
+    QVERIFY2(text.contains(QDir::currentPath() + failure), qPrintable(text));
+    QVERIFY(station.windowTitle().startsWith("b.txt"));
+    QVERIFY(!station.savePicture("p.png").isEmpty());
+    QVERIFY(!QFile::exists("p.png"));
+  }
+
+  void savesThePictureAsPngOrSvg() {
+    WriteFile("s.txt", PicturedStation());
+    StationWindow station(QFile::encodeName(QDir::currentPath()) + "/s.txt", '.');
+    QCOMPARE(station.savePicture("s.png"), QString());
+    QCOMPARE(QImage("s.png").size(), QSize(1600, 1200));
+    QCOMPARE(station.savePicture("s.svg"), QString());
+    QVERIFY(ReadFile("s.svg").startsWith("<?xml"));
+    QVERIFY(ReadFile("s.svg").contains("viewBox=\"0 0 1600 1200\""));
+    // Never over the station file itself.
+    QVERIFY(station.savePicture("s.txt").endsWith(": is the station file itself"));
+    QCOMPARE(ReadFile("s.txt"), QByteArray::fromStdString(PicturedStation()));
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList({"s.png", "s.svg", "s.txt"}));
   }
 
   void commaLocaleWritesDecimalCommas() {

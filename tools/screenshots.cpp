@@ -1,12 +1,14 @@
 // zark-screenshots: pictures of the windows as a user sees them, for the README and for
 // checking the layout. Run it under Xvfb (tools/screenshot) in the directory to show.
 //
-//   zark-screenshots OUTPUT_DIRECTORY
+//   zark-screenshots OUTPUT_DIRECTORY [STATION_FILE]
 //
-// Writes main-window.png (two files selected), info-window.png and message-box.png.
+// Writes main-window.png (two files selected), info-window.png and message-box.png; with a
+// station file also station-window.png, that file's station window.
 
 #include "info_window.h"
 #include "main_window.h"
+#include "station_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,8 +30,8 @@ void Settle() {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    fprintf(stderr, "usage: zark-screenshots OUTPUT_DIRECTORY\n");
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: zark-screenshots OUTPUT_DIRECTORY [STATION_FILE]\n");
     return 2;
   }
   const QDir output(QString::fromLocal8Bit(argv[1]));
@@ -40,6 +42,13 @@ int main(int argc, char** argv) {
   for (int row = 0; row < files->count() && row < 2; ++row) files->item(row)->setSelected(true);
   Settle();
   window.grab().save(output.filePath("main-window.png"));
+
+  if (argc == 3) {
+    StationWindow station(QByteArray(argv[2]), '.');
+    station.show();
+    Settle();
+    station.grab().save(output.filePath("station-window.png"));
+  }
 
   window.findChild<QPushButton*>("bt_Info")->click();
   Settle();

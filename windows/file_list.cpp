@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHash>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QSet>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -75,6 +76,17 @@ private:
 FileList::FileList(QWidget* parent) : QListWidget(parent), m_sizes(new NameSizes(this)) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setItemDelegate(m_sizes);
+  connect(this, &QListWidget::itemDoubleClicked,
+          [this](QListWidgetItem* item) { Q_EMIT fileOpened(NameOf(item)); });
+}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && event->modifiers() == Qt::NoModifier && currentItem()) {
+    Q_EMIT fileOpened(NameOf(currentItem()));
+    return;
+  }
+  QListWidget::keyPressEvent(event);
 }
 
 void FileList::changeEvent(QEvent* event) {

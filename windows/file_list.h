@@ -28,8 +28,14 @@ public:
   /// The names as the file system spells them, each with its selected flag, in list order.
   std::vector<std::pair<std::string, bool>> entries() const;
 
+Q_SIGNALS:
+  /// A file was opened, by a double click or by Enter on the current entry: its name as the
+  /// file system spells it.
+  void fileOpened(const QByteArray& name);
+
 protected:
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   class NameSizes;

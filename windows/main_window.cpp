@@ -6,6 +6,7 @@
 #include "frame.h"
 #include "info_window.h"
 #include "native_path.h"
+#include "station_window.h"
 #include "twips.h"
 #include "window_fonts.h"
 
@@ -148,6 +149,7 @@ Main::Main(std::unique_ptr<DriveSource> drives, QWidget* parent)
   connect(ZARK_Calculate, &QPushButton::clicked, this, &Main::ZARK_Calculate_Click);
   connect(bt_Info, &QPushButton::clicked, this, &Main::bt_Info_Click);
   connect(bt_Exit, &QPushButton::clicked, this, &Main::bt_Exit_Click);
+  connect(dlb_File, &FileList::fileOpened, this, &Main::dlb_File_Open);
 
   dlb_Drive->setFocus();
   Form_Load();
@@ -155,6 +157,9 @@ Main::Main(std::unique_ptr<DriveSource> drives, QWidget* parent)
 
 Main::~Main() {
   if (m_info) delete m_info;
+  for (const QPointer<StationWindow>& station : m_stations) {
+    if (station) delete station;
+  }
   if (m_busy) QApplication::restoreOverrideCursor();
 }
 
@@ -236,6 +241,9 @@ void Main::bt_Info_Click() {
 
 void Main::bt_Exit_Click() {
   if (m_info) m_info->close();
+  for (const QPointer<StationWindow>& station : m_stations) {
+    if (station) station->close();
+  }
   QApplication::exit(0);
 }
 
@@ -273,4 +281,29 @@ void Main::ShowMessage(const QString& text, const QString& title) {
 
 Info* Main::infoWindow() const {
   return m_info;
+}
+
+void Main::dlb_File_Open(const QByteArray& name) {
+  // One window a file: opening a file again brings its window to the front.
+  const QByteArray path = NativeChild(dlb_File->nativeDirectory(), name);
+  m_stations.removeAll(nullptr);
+  StationWindow* window = nullptr;
+  for (const QPointer<StationWindow>& open : m_stations) {
+    if (open->path() == path) window = open;
+  }
+  if (!window) {
+    window = new StationWindow(path, RegionalDecimalSeparator());
+    m_stations.push_back(window);
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+QList<StationWindow*> Main::stationWindows() const {
+  QList<StationWindow*> open;
+  for (const QPointer<StationWindow>& station : m_stations) {
+    if (station) open.push_back(station);
+  }
+  return open;
 }

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class StationWindow;
 
 /// The default result path of a directory: "zark.sed" in it.
 QString DefaultResultPath(const QString& directory);
@@ -37,6 +38,8 @@ public:
 
   /// The information window while it is open.
   Info* infoWindow() const;
+  /// The station windows that are open, in the order they were opened.
+  QList<StationWindow*> stationWindows() const;
 
 Q_SIGNALS:
   /// Every status text as it is set.
@@ -49,6 +52,7 @@ private:
   void ZARK_Calculate_Click();
   void bt_Info_Click();
   void bt_Exit_Click();
+  void dlb_File_Open(const QByteArray& name);
 
   /// Shows a modal "User Error"-style message with an OK button only and no icon.
   void ShowMessage(const QString& text, const QString& title);
@@ -63,6 +67,7 @@ private:
   bool m_busy = false;
   bool m_resettingDrive = false;
   QPointer<Info> m_info;
+  QList<QPointer<StationWindow>> m_stations;
 
   QLabel* Lb_ResultFile;
   QLineEdit* tb_ResultFile;

@@ -1,0 +1,304 @@
+// The pictures of a station: four charts built from the engine's picture data, and the whole
+// picture with its heading, drawn to a widget, a PNG or an SVG.
+//
+// Colours stay with quantities in every chart: discharge blue, concentration orange, load
+// green; the fitted rating curve is dark red over the concentration points.
+
+#include "station_charts.h"
+
+#include "number_text.h"
+#include "station_pictures.h"
+#include "text_encoding.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const QColor kDischarge(0x1f, 0x62, 0xb4);
+const QColor kConcentration(0xe0, 0x6c, 0x10);
+const QColor kLoad(0x2a, 0x8c, 0x4a);
+const QColor kFit(0x9b, 0x10, 0x10);
+
+const QString kDischargeTitle = QStringLiteral("Discharge Q (m³/s)");
+const QString kConcentrationTitle = QStringLiteral("Concentration C (mg/L)");
+
+QColor WithAlpha(QColor color, int alpha) {
+  color.setAlpha(alpha);
+  return color;
+}
+
+double DayNumber(std::chrono::sys_days day) {
+  return static_cast<double>(day.time_since_epoch().count());
+}
+
+/// A count with thin spaces between groups of three digits: 12 345.
+QString CountText(long count) {
+  QString digits = QString::number(count);
+  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QChar(0x2009));
+  return digits;
+}
+
+Chart Hydrograph(const zark::StationPictures& pictures) {
+  const zark::DailyValues& daily = pictures.daily;
+  Chart chart;
+  chart.title = QStringLiteral("Daily hydrograph");
+  chart.emptyText = QStringLiteral("No data lines");
+  chart.x = {.title = QStringLiteral("Date"), .scale = AxisScale::kDate};
+  chart.y = {.title = kDischargeTitle, .scale = AxisScale::kLinear};
+  chart.y.fromZero = true;
+  chart.y2 = {.title = kConcentrationTitle, .scale = AxisScale::kLinear};
+  chart.y2.fromZero = true;
+
+  ChartSeries concentration{.name = QStringLiteral("Concentration C"),
+                            .color = WithAlpha(kConcentration, 190)};
+  concentration.rightAxis = true;
+  concentration.width = 1.0;
+  ChartSeries discharge{.name = QStringLiteral("Discharge Q"), .color = kDischarge};
+  discharge.width = 1.2;
+  // A missing value, or a day that no line holds, breaks the line.
+  for (std::size_t i = 0; i < daily.days.size(); ++i) {
+    const double day = DayNumber(daily.days[i]);
+    if (i > 0 && (daily.days[i] - daily.days[i - 1]).count() > 1) {
+      discharge.points.emplace_back(day - 1, kNaN);
+      concentration.points.emplace_back(day - 1, kNaN);
+    }
+    const float q = daily.discharge[i];
+    const float c = daily.concentration[i];
+    discharge.points.emplace_back(day, q == zark::MissingValue ? kNaN : q);
+    concentration.points.emplace_back(day, c == zark::MissingValue ? kNaN : c);
+  }
+  chart.series = {std::move(discharge), std::move(concentration)};
+  return chart;
+}
+
+Chart FlowDuration(const zark::StationPictures& pictures) {
+  Chart chart;
+  chart.title = QStringLiteral("Flow-duration curve");
+  chart.emptyText = QStringLiteral("No discharge values");
+  chart.x = {.title = QStringLiteral("Exceedance probability (%)"),
+             .scale = AxisScale::kLinear,
+             .min = 0.0,
+             .max = 100.0};
+  chart.y = {.title = kDischargeTitle, .scale = AxisScale::kLogarithmic};
+  ChartSeries curve{.name = QStringLiteral("Daily discharge, Weibull plotting position"),
+                    .color = kDischarge};
+  curve.width = 2.0;
+  long notPositive = 0;
+  for (const zark::DurationPoint& point : pictures.flowDuration) {
+    if (point.value > 0) {
+      curve.points.emplace_back(point.exceedance * 100, point.value);
+    } else {
+      ++notPositive;
+    }
+  }
+  chart.note =
+      QStringLiteral("n = %1 days").arg(CountText(static_cast<long>(pictures.flowDuration.size())));
+  if (notPositive > 0) {
+    chart.note += QStringLiteral("; %1 at or below zero not shown on the log axis")
+                      .arg(CountText(notPositive));
+  }
+  if (curve.points.empty()) {
+    chart.note.clear();
+    if (notPositive > 0) chart.emptyText = QStringLiteral("No discharge above zero");
+  }
+  chart.series = {std::move(curve)};
+  return chart;
+}
+
+Chart Rating(const zark::StationPictures& pictures) {
+  const zark::DailyValues& daily = pictures.daily;
+  Chart chart;
+  chart.title = QStringLiteral("Sediment rating curve");
+  chart.emptyText = QStringLiteral("No day with both Q and C above zero");
+  chart.x = {.title = kDischargeTitle, .scale = AxisScale::kLogarithmic};
+  chart.y = {.title = kConcentrationTitle, .scale = AxisScale::kLogarithmic};
+  ChartSeries days{.name = QStringLiteral("Daily values"), .color = WithAlpha(kConcentration, 110)};
+  days.kind = ChartSeries::Kind::kPoints;
+  days.width = 3.5;
+  double low = std::numeric_limits<double>::infinity();
+  double high = 0;
+  for (std::size_t i = 0; i < daily.days.size(); ++i) {
+    const float q = daily.discharge[i];
+    const float c = daily.concentration[i];
+    if (q == zark::MissingValue || c == zark::MissingValue || !(q > 0) || !(c > 0)) continue;
+    days.points.emplace_back(q, c);
+    low = std::min(low, static_cast<double>(q));
+    high = std::max(high, static_cast<double>(q));
+  }
+  chart.series.push_back(std::move(days));
+  if (const auto& fit = pictures.rating) {
+    ChartSeries line{.name = QStringLiteral("Least-squares fit of log C on log Q"), .color = kFit};
+    line.width = 2.2;
+    // Straight on log-log axes: its two ends are enough.
+    for (double q : {low, high}) line.points.emplace_back(q, fit->a * std::pow(q, fit->b));
+    chart.series.push_back(std::move(line));
+    chart.note = QStringLiteral("C = %1 · Q^{%2}     R² = %3     n = %4     smearing factor %5")
+                     .arg(SignificantText(fit->a, 3), SignificantText(fit->b, 3),
+                          QString::number(fit->rSquared, 'f', 3), CountText(fit->n),
+                          QString::number(fit->smearing, 'f', 3));
+  }
+  return chart;
+}
+
+Chart Completeness(const zark::StationPictures& pictures) {
+  Chart chart;
+  chart.title = QStringLiteral("Completeness by calendar year");
+  chart.emptyText = QStringLiteral("No data lines");
+  chart.x = {.title = QStringLiteral("Year"), .scale = AxisScale::kYear};
+  chart.y = {.title = QStringLiteral("Days with a value (%)"),
+             .scale = AxisScale::kLinear,
+             .min = 0.0,
+             .max = 100.0};
+  const QColor colours[] = {kDischarge, kConcentration, kLoad};
+  const QString names[] = {QStringLiteral("Q"), QStringLiteral("C"), QStringLiteral("L")};
+  const std::size_t years = pictures.completeness.size();
+  // Side by side within a year; a long record gets one bar a year, the three overlaid as
+  // steps would hide each other.
+  for (int k = 0; k < 3; ++k) {
+    ChartSeries bars{.name = names[k], .color = colours[k]};
+    bars.kind = ChartSeries::Kind::kBars;
+    bars.barWidth = 0.26;
+    bars.barOffset = (k - 1) * 0.27;
+    for (const zark::YearCompleteness& year : pictures.completeness) {
+      const long days = k == 0 ? year.daysQ : k == 1 ? year.daysC : year.daysL;
+      bars.points.emplace_back(
+          year.year, year.periodDays > 0
+                         ? 100.0 * static_cast<double>(days) / static_cast<double>(year.periodDays)
+                         : 0.0);
+    }
+    chart.series.push_back(std::move(bars));
+  }
+  if (years > 0) {
+    chart.note = QStringLiteral("Share of each year's days in the record, %1 to %2")
+                     .arg(pictures.completeness.front().year)
+                     .arg(pictures.completeness.back().year);
+  }
+  return chart;
+}
+
+QString DateText(std::chrono::sys_days day) {
+  const std::chrono::year_month_day date(day);
+  return QStringLiteral("%1-%2-%3")
+      .arg(static_cast<int>(date.year()), 4, 10, QChar('0'))
+      .arg(static_cast<unsigned>(date.month()), 2, 10, QChar('0'))
+      .arg(static_cast<unsigned>(date.day()), 2, 10, QChar('0'));
+}
+
+}  // namespace
+
+std::array<Chart, 4> StationCharts(const zark::StationPictures& pictures) {
+  return {Hydrograph(pictures), FlowDuration(pictures), Rating(pictures), Completeness(pictures)};
+}
+
+QString StationName(const zark::StationPictures& pictures) {
+  return QString::fromStdString(zark::ToUtf8(pictures.station.nameText)).trimmed();
+}
+
+QString StationDescription(const zark::StationPictures& pictures, const QString& fileName) {
+  const zark::StationFile& station = pictures.station;
+  QStringList parts;
+  const QString id = QString::fromStdString(zark::ToUtf8(station.idText)).trimmed();
+  if (!id.isEmpty()) parts << QStringLiteral("ID %1").arg(id);
+  if (station.area) parts << QStringLiteral("%1 km²").arg(QString::fromStdString(station.areaText));
+  if (station.latitude && station.longitude) {
+    parts << QStringLiteral("%1°, %2°")
+                 .arg(QString::fromStdString(station.latitudeText),
+                      QString::fromStdString(station.longitudeText));
+  }
+  const auto& days = pictures.daily.days;
+  if (!days.empty()) {
+    parts << QStringLiteral("%1 to %2").arg(DateText(days.front()), DateText(days.back()));
+  }
+  parts << fileName;
+  return parts.join(QStringLiteral("   ·   "));
+}
+
+void DrawStationPicture(QPainter& painter, const QRectF& area,
+                        const zark::StationPictures& pictures, const QString& fileName,
+                        double basePixels) {
+  painter.save();
+  painter.fillRect(area, Qt::white);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  ChartStyle style;
+  style.basePixels = basePixels;
+
+  QFont nameFont(style.fontFamily);
+  nameFont.setStyleHint(QFont::SansSerif);
+  nameFont.setPixelSize(static_cast<int>(std::lround(basePixels * 1.6)));
+  nameFont.setBold(true);
+  QFont lineFont(style.fontFamily);
+  lineFont.setStyleHint(QFont::SansSerif);
+  lineFont.setPixelSize(static_cast<int>(std::lround(basePixels * 1.1)));
+  const QFontMetricsF nameMetrics(nameFont);
+  const QFontMetricsF lineMetrics(lineFont);
+  const double pad = basePixels * 0.9;
+
+  double top = area.top() + pad;
+  painter.setPen(QColor(0x20, 0x20, 0x20));
+  painter.setFont(nameFont);
+  const QString name = StationName(pictures);
+  painter.drawText(QPointF(area.left() + pad, top + nameMetrics.ascent()),
+                   nameMetrics.elidedText(name.isEmpty() ? fileName : name, Qt::ElideRight,
+                                          area.width() - 2 * pad));
+  top += nameMetrics.height() + basePixels * 0.2;
+  painter.setFont(lineFont);
+  painter.setPen(QColor(0x50, 0x50, 0x50));
+  painter.drawText(QPointF(area.left() + pad, top + lineMetrics.ascent()),
+                   lineMetrics.elidedText(StationDescription(pictures, fileName), Qt::ElideMiddle,
+                                          area.width() - 2 * pad));
+  top += lineMetrics.height() + basePixels * 0.4;
+  painter.setPen(QPen(QColor(0xc8, 0xc8, 0xc8), 1));
+  painter.drawLine(QPointF(area.left() + pad, top), QPointF(area.right() - pad, top));
+  top += basePixels * 0.3;
+
+  const std::array<Chart, 4> charts = StationCharts(pictures);
+  const double width = (area.width() - pad) / 2;
+  const double height = (area.bottom() - top - pad * 0.5) / 2;
+  for (int i = 0; i < 4; ++i) {
+    const QRectF cell(area.left() + pad * 0.5 + (i % 2) * width, top + (i / 2) * height, width,
+                      height);
+    DrawChart(painter, cell, charts[static_cast<std::size_t>(i)], style);
+  }
+  painter.restore();
+}
+
+QByteArray RenderStationPicture(const zark::StationPictures& pictures, const QString& fileName,
+                                QSize size, PictureFormat format) {
+  // Text grows with the picture: 15 pixels at 1600 × 1200.
+  const double basePixels =
+      std::max(10.0, 15.0 * std::min(size.width() / 1600.0, size.height() / 1200.0));
+  const QRectF area(0, 0, size.width(), size.height());
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (format == PictureFormat::kSvg) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(area);
+    svg.setTitle(StationName(pictures));
+    svg.setDescription(StationDescription(pictures, fileName));
+    QPainter painter(&svg);
+    DrawStationPicture(painter, area, pictures, fileName, basePixels);
+    painter.end();
+    return bytes;
+  }
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    DrawStationPicture(painter, area, pictures, fileName, basePixels);
+  }
+  image.save(&buffer, "PNG");
+  return bytes;
+}

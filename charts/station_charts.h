@@ -1,0 +1,40 @@
+#pragma once
+
+#include "chart.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+#include <array>
+
+class QPainter;
+class QRectF;
+
+namespace zark {
+struct StationPictures;
+}
+
+/// The four charts of a station, in reading order: the daily hydrograph (Q, and C on a second
+/// axis), the flow-duration curve, the sediment rating curve and completeness by year.
+std::array<Chart, 4> StationCharts(const zark::StationPictures& pictures);
+
+/// The station's name as text: its bytes as UTF-8, or read as Windows-1252; without the blanks
+/// around it.
+QString StationName(const zark::StationPictures& pictures);
+
+/// The line under the name: identifier, area, position, period and file name.
+QString StationDescription(const zark::StationPictures& pictures, const QString& fileName);
+
+/// Draws the whole picture into `area`: name and description on top, the four charts below in
+/// two rows. `basePixels` is the height of the charts' tick labels.
+void DrawStationPicture(QPainter& painter, const QRectF& area,
+                        const zark::StationPictures& pictures, const QString& fileName,
+                        double basePixels);
+
+enum class PictureFormat { kPng, kSvg };
+
+/// The picture of a station as the bytes of a PNG or SVG file of `size` pixels, its text sized
+/// for that size. Needs a QGuiApplication; may run on any thread.
+QByteArray RenderStationPicture(const zark::StationPictures& pictures, const QString& fileName,
+                                QSize size, PictureFormat format);

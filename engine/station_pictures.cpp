@@ -1,0 +1,128 @@
+// The data behind a station's pictures: the daily series with their dates, the flow-duration
+// curve, the sediment rating curve and completeness by year.
+//
+// The rating curve is the straight line y = log10 a + b·x fitted by ordinary least squares to
+// x = log10 Q, y = log10 C. Sums run in double precision about the means (two passes), which
+// keeps them exact enough for R² close to 1 even for tight, far-from-zero clouds of points.
+// The back transform 10^(log10 a + b·x) estimates the median of C, not its mean; Duan's
+// smearing factor, the mean of 10^residual over the fitted days, corrects it without assuming
+// normal residuals.
+
+#include "station_pictures.h"
+
+#include "file_access.h"
+#include "number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+namespace zark {
+
+std::vector<DurationPoint> FlowDurationCurve(std::span<const float> values) {
+  std::vector<float> valid;
+  valid.reserve(values.size());
+  for (float value : values) {
+    if (value != MissingValue) valid.push_back(value);
+  }
+  std::sort(valid.begin(), valid.end(), std::greater<float>());
+  const double plottingBase = static_cast<double>(valid.size()) + 1;
+  std::vector<DurationPoint> curve(valid.size());
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    curve[i] = {static_cast<double>(i + 1) / plottingBase, valid[i]};
+  }
+  return curve;
+}
+
+std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
+                                        std::span<const float> concentration) {
+  std::vector<double> x;
+  std::vector<double> y;
+  const std::size_t days = std::min(discharge.size(), concentration.size());
+  for (std::size_t i = 0; i < days; ++i) {
+    const float q = discharge[i];
+    const float c = concentration[i];
+    if (q == MissingValue || c == MissingValue || !(q > 0) || !(c > 0)) continue;
+    x.push_back(std::log10(static_cast<double>(q)));
+    y.push_back(std::log10(static_cast<double>(c)));
+  }
+  const std::size_t n = x.size();
+  if (n < 2) return std::nullopt;
+
+  const double meanX = std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(n);
+  const double meanY = std::accumulate(y.begin(), y.end(), 0.0) / static_cast<double>(n);
+  double sxx = 0;
+  double sxy = 0;
+  double syy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double dx = x[i] - meanX;
+    const double dy = y[i] - meanY;
+    sxx += dx * dx;
+    sxy += dx * dy;
+    syy += dy * dy;
+  }
+  if (!(sxx > 0)) return std::nullopt;
+
+  RatingFit fit;
+  fit.b = sxy / sxx;
+  const double logA = meanY - fit.b * meanX;
+  fit.a = std::pow(10.0, logA);
+  fit.n = static_cast<long>(n);
+  double squares = 0;
+  double smearing = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double residual = y[i] - (logA + fit.b * x[i]);
+    squares += residual * residual;
+    smearing += std::pow(10.0, residual);
+  }
+  fit.smearing = smearing / static_cast<double>(n);
+  fit.rSquared = syy > 0 ? std::clamp(1.0 - squares / syy, 0.0, 1.0) : 1.0;
+  return fit;
+}
+
+StationPictures MakeStationPictures(StationFile station,
+                                    std::span<const std::chrono::year_month_day> dates) {
+  StationPictures pictures;
+  DailyValues& daily = pictures.daily;
+  const std::size_t days =
+      std::min(dates.size(), static_cast<std::size_t>(std::max(station.dataLineCount, 0L)));
+  std::vector<std::size_t> order(days);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  const auto earlier = [&](std::size_t a, std::size_t b) {
+    return std::chrono::sys_days(dates[a]) < std::chrono::sys_days(dates[b]);
+  };
+  if (!std::is_sorted(order.begin(), order.end(), earlier)) {
+    std::stable_sort(order.begin(), order.end(), earlier);
+  }
+  daily.days.reserve(days);
+  daily.discharge.reserve(days);
+  daily.concentration.reserve(days);
+  daily.load.reserve(days);
+  for (std::size_t i : order) {
+    daily.days.push_back(std::chrono::sys_days(dates[i]));
+    daily.discharge.push_back(station.q[9 + i]);
+    daily.concentration.push_back(station.c[9 + i]);
+    daily.load.push_back(station.l[9 + i]);
+  }
+
+  pictures.flowDuration = FlowDurationCurve(daily.discharge);
+  pictures.rating = FitRatingCurve(daily.discharge, daily.concentration);
+  pictures.completeness = CompletenessByYear(station, dates.first(days));
+  pictures.station = std::move(station);
+  return pictures;
+}
+
+StationPictures ParseStationPictures(std::string_view bytes, const std::string& path,
+                                     char decimalSeparator) {
+  StationFile station = ParseStationFile(bytes, path, decimalSeparator);
+  const auto dates = ParseStationDates(bytes, path);
+  return MakeStationPictures(std::move(station), dates);
+}
+
+StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator) {
+  const FileBytes bytes = ReadRegularFile(path);
+  return ParseStationPictures(bytes.view(), path.string(), decimalSeparator);
+}
+
+}  // namespace zark

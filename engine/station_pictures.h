@@ -1,0 +1,73 @@
+#pragma once
+
+#include "station_file.h"
+#include "yearly_completeness.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zark {
+
+/// The daily values of a station with their dates, in date order; MissingValue marks a missing
+/// value. One entry per data line.
+struct DailyValues {
+  std::vector<std::chrono::sys_days> days;
+  std::vector<float> discharge;      ///< Q, cubic metres per second
+  std::vector<float> concentration;  ///< C, milligrams per litre
+  std::vector<float> load;           ///< L, tonnes per day
+};
+
+/// A point of the flow-duration curve: a discharge and the probability that a day's discharge
+/// is at least as large.
+struct DurationPoint {
+  double exceedance = 0;  ///< from 0 to 1
+  float value = 0;
+};
+
+/// The sediment rating curve C = a · Q^b, fitted by least squares of log10 C on log10 Q.
+struct RatingFit {
+  double a = 0;
+  double b = 0;
+  double rSquared = 0;  ///< in log10 space; 1 when log10 C does not vary
+  long n = 0;           ///< days with Q and C both valid and above zero
+  /// Duan's smearing factor, the mean of 10^residual: the back-transformed fit a · Q^b gives
+  /// the median C at Q, smearing · a · Q^b an unbiased estimate of the mean.
+  double smearing = 1;
+};
+
+/// Everything the pictures of one station show.
+struct StationPictures {
+  StationFile station;  ///< as the reader gives it, series in file order
+  DailyValues daily;
+  std::vector<DurationPoint> flowDuration;
+  std::optional<RatingFit> rating;  ///< none with fewer than two distinct discharges to fit
+  std::vector<YearCompleteness> completeness;
+};
+
+/// The flow-duration curve of the valid values of `values`: in descending order of value, the
+/// value of rank i (from 1) of n at exceedance i / (n + 1), the Weibull plotting position.
+std::vector<DurationPoint> FlowDurationCurve(std::span<const float> values);
+
+/// Fits C = a · Q^b over the days where both are valid and above zero; `discharge` and
+/// `concentration` hold one value a day. None when fewer than two such days or all of their
+/// discharges are equal.
+std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
+                                        std::span<const float> concentration);
+
+/// The picture data of a station file as read, with the date of each data line (as
+/// ParseStationDates gives them).
+StationPictures MakeStationPictures(StationFile station,
+                                    std::span<const std::chrono::year_month_day> dates);
+
+/// Reads a station file and makes its picture data. Throws EngineFailure as the reader does.
+StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator);
+
+/// The same, from the file's bytes; `path` names the file in failures.
+StationPictures ParseStationPictures(std::string_view bytes, const std::string& path,
+                                     char decimalSeparator);
+
+}  // namespace zark

@@ -1,0 +1,227 @@
+// zark-plot: the pictures of station files, for reports and for looking through many stations.
+//
+//   zark-plot [-o DIR] [--format png|svg] [--size WxH] [--keep-going] [--jobs N] PATH...
+//
+// One picture per station file, DIR/<file name without extension>.png (or .svg): the daily
+// hydrograph, the flow-duration curve, the sediment rating curve and completeness by year.
+// Drawn without a display. Pictures are drawn on several threads and written in the order of
+// the files, each through a temporary file, so that no half picture is ever left.
+//
+// Exit status: 0 when every file was drawn, 1 when a file failed (each failure is printed as
+// PATH:LINE: reason), 2 for a usage error.
+
+#include "command_line.h"
+#include "file_access.h"
+#include "result_file.h"
+#include "station_charts.h"
+#include "station_pictures.h"
+
+#include <CLI/CLI.hpp>
+#include <QGuiApplication>
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <deque>
+#include <future>
+#include <iostream>
+#include <set>
+#include <thread>
+
+namespace {
+
+constexpr int kMinimumWidth = 800;
+constexpr int kMinimumHeight = 600;
+constexpr int kMaximumSide = 8000;
+
+/// Reads "WxH"; empty for any other text.
+std::optional<QSize> SizeFromText(const std::string& text) {
+  const std::size_t cross = text.find_first_of("xX");
+  if (cross == std::string::npos) return std::nullopt;
+  int width = 0;
+  int height = 0;
+  const char* end = text.data() + text.size();
+  const auto w = std::from_chars(text.data(), text.data() + cross, width);
+  const auto h = std::from_chars(text.data() + cross + 1, end, height);
+  if (w.ec != std::errc() || w.ptr != text.data() + cross || h.ec != std::errc() || h.ptr != end) {
+    return std::nullopt;
+  }
+  return QSize(width, height);
+}
+
+/// Whether a file found in a directory is a picture, as this tool writes them.
+bool IsPictureFile(const std::filesystem::path& path) {
+  const std::string start = zark::ReadFileStart(path, 512);
+  return start.starts_with("\x89PNG\r\n\x1a\n") ||
+         (start.starts_with("<?xml") && start.find("<svg") != std::string::npos);
+}
+
+/// The files of the inputs by device and inode, so that no picture replaces one of them.
+class InputFiles {
+public:
+  explicit InputFiles(const std::vector<zark::SummaryInput>& inputs) {
+    for (const auto& input : inputs) {
+      struct stat status {};
+      if (::stat(input.path.c_str(), &status) == 0) m_files.insert({status.st_dev, status.st_ino});
+    }
+  }
+  bool Holds(const std::filesystem::path& path) const {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && m_files.count({status.st_dev, status.st_ino});
+  }
+
+private:
+  std::set<std::pair<dev_t, ino_t>> m_files;
+};
+
+/// One station's picture as drawn, or why it could not be.
+struct Drawn {
+  QByteArray bytes;
+  std::optional<zark::EngineFailure> failure;
+};
+
+Drawn Draw(const zark::SummaryInput& input, QSize size, PictureFormat format) {
+  try {
+    const zark::StationPictures pictures = zark::ReadStationPictures(input.path, '.');
+    return {RenderStationPicture(pictures, QString::fromStdString(input.fileName), size, format),
+            std::nullopt};
+  } catch (const zark::EngineFailure& failure) {
+    return {{}, failure};
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zark::PrepareProcess();
+  CLI::App app{
+      "Draws a picture of each ZARK sediment station file: daily hydrograph, flow-duration "
+      "curve, sediment rating curve and completeness by year.",
+      "zark-plot"};
+  std::string output = ".";
+  std::string format = "png";
+  std::string sizeText = "1600x1200";
+  bool keepGoing = false;
+  unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
+  std::vector<std::string> paths;
+  app.add_option("-o,--output", output,
+                 "Directory for the pictures, made when it does not exist (default: the current "
+                 "directory)");
+  app.add_option("--format", format, "png or svg")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"png", "svg"}));
+  app.add_option("--size", sizeText, "Picture size in pixels, WIDTHxHEIGHT")
+      ->capture_default_str()
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            const auto size = SizeFromText(text);
+            if (!size || size->width() < kMinimumWidth || size->height() < kMinimumHeight ||
+                size->width() > kMaximumSide || size->height() > kMaximumSide) {
+              return "size must be WIDTHxHEIGHT, from " + std::to_string(kMinimumWidth) + "x" +
+                     std::to_string(kMinimumHeight) + " to " + std::to_string(kMaximumSide) + "x" +
+                     std::to_string(kMaximumSide) + ": " + text;
+            }
+            return {};
+          },
+          "WxH"));
+  app.add_flag("--keep-going", keepGoing, "Report a failing station file, skip it and go on");
+  app.add_option("-j,--jobs", jobs, "Pictures drawn at once (default: the number of cores)")
+      ->check(CLI::Range(1u, 1024u));
+  app.add_option("PATH", paths,
+                 "Station file, or directory standing for its files (summary files and "
+                 "pictures in it are left out)")
+      ->required();
+  if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
+
+  // Pictures are drawn in memory: no display is needed, nor used when there is one.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Standard error is for failures: Qt's notes about its environment stay out of it.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+      std::cerr << "zark-plot: " << message.toStdString() << '\n';
+    }
+  });
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QGuiApplication application(qtArgc, qtArgv);
+
+  const QSize size = *SizeFromText(sizeText);
+  const PictureFormat pictureFormat = format == "svg" ? PictureFormat::kSvg : PictureFormat::kPng;
+  const std::string extension = "." + format;
+
+  try {
+    const std::filesystem::path directory(output);
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (!std::filesystem::is_directory(directory)) {
+      std::cerr << output << ": cannot make the picture directory"
+                << (error ? ": " + error.message() : std::string()) << '\n';
+      return zark::kExitFailure;
+    }
+
+    std::vector<zark::SummaryInput> inputs;
+    for (auto& input : zark::ExpandPaths(paths)) {
+      if (input.leaveOutSummary && !input.failure &&
+          (zark::IsSummaryFile(input.path) || IsPictureFile(input.path))) {
+        continue;
+      }
+      inputs.push_back(std::move(input));
+    }
+    const InputFiles inputFiles(inputs);
+
+    // Drawing runs ahead on up to `jobs` threads; results are taken in order.
+    std::deque<std::future<Drawn>> drawing;
+    std::size_t next = 0;
+    const auto startDrawing = [&] {
+      for (; next < inputs.size() && drawing.size() < jobs; ++next) {
+        const zark::SummaryInput& input = inputs[next];
+        if (input.failure) {
+          std::promise<Drawn> failed;
+          failed.set_value({{}, input.failure});
+          drawing.push_back(failed.get_future());
+        } else {
+          drawing.push_back(
+              std::async(std::launch::async, Draw, std::cref(input), size, pictureFormat));
+        }
+      }
+    };
+
+    std::set<std::filesystem::path> written;
+    bool failed = false;
+    startDrawing();
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      Drawn drawn = drawing.front().get();
+      drawing.pop_front();
+      startDrawing();
+      const zark::SummaryInput& input = inputs[i];
+      try {
+        if (drawn.failure) throw *drawn.failure;
+        const std::filesystem::path picture =
+            directory / std::filesystem::path(input.fileName).stem().concat(extension);
+        if (inputFiles.Holds(picture)) {
+          throw zark::EngineFailure(input.path.string(), 0,
+                                    "picture " + picture.string() + " is one of the station files");
+        }
+        if (!written.insert(picture.lexically_normal()).second) {
+          throw zark::EngineFailure(
+              input.path.string(), 0,
+              "picture " + picture.string() + " was drawn from an earlier file of the same name");
+        }
+        zark::ResultFile file(picture);
+        file.Write(std::string_view(drawn.bytes.constData(),
+                                    static_cast<std::size_t>(drawn.bytes.size())));
+        file.Commit();
+      } catch (const zark::EngineFailure& failure) {
+        std::cerr << failure.what() << '\n';
+        failed = true;
+        if (!keepGoing) break;
+      }
+    }
+    // Pictures still being drawn after a stop are waited for and dropped.
+    for (auto& pending : drawing) pending.wait();
+    return failed ? zark::kExitFailure : zark::kExitSuccess;
+  } catch (const std::exception& other) {
+    std::cerr << "zark-plot: " << other.what() << '\n';
+    return zark::kExitFailure;
+  }
+}

@@ -1,0 +1,207 @@
+// zark-plot as a user runs it: the real binary, the pictures it writes, stderr and exit status.
+
+#include "calculation_run.h"
+#include "test_support.h"
+
+#include <QImage>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace zark {
+namespace {
+
+using testing::DatedLine;
+using testing::StationHeader;
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+/// A station of `days` days from 1990-01-01 on, its discharge following a yearly wave scaled
+/// by `scale`, concentration rising with it, a few days missing.
+std::string Station(const std::string& name, int days, double scale) {
+  std::string text = StationHeader(name);
+  int year = 1990;
+  int month = 1;
+  int day = 1;
+  const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int i = 0; i < days; ++i) {
+    const double q = scale * (1.2 + std::sin(i * 0.0172) + 0.5 * std::sin(i * 0.31));
+    const std::string qText = i % 37 == 5 ? "-99" : std::to_string(q);
+    const std::string cText = i % 23 == 3 ? "-99" : std::to_string(3 * std::pow(q, 0.8));
+    text += DatedLine(year, month, day, qText, cText, std::to_string(q * 0.5));
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (++day > monthDays[month - 1] + (month == 2 && leap)) {
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+  return text;
+}
+
+class ZarkPlot : public testing::TempDirTest {
+protected:
+  /// Runs the tool in the test directory with `arguments` (shell words).
+  Outcome Run(const std::string& arguments) {
+    const std::string command = "cd '" + dir.string() + "' && env -u DISPLAY LC_ALL=C '" +
+                                ZARK_PLOT + "' " + arguments + " >/dev/null 2>stderr.txt";
+    const int status = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "stderr.txt")};
+    std::filesystem::remove(dir / "stderr.txt");
+    return outcome;
+  }
+
+  /// The names in a directory of the test, in order.
+  std::vector<std::string> Names(const std::string& directory) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / directory)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static int Colours(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    }
+    return static_cast<int>(colours.size());
+  }
+};
+
+TEST_F(ZarkPlot, DrawsOnePictureAStationAtTheAskedSize) {
+  Write("a.txt", Station("ALPHA RIVER", 800, 1));
+  Write("b.txt", Station("BETA RIVER", 1500, 20));
+  struct Case {
+    std::string options;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {"", 1600, 1200},
+      {"--size 1200x900", 1200, 900},
+      {"--size 800X600 --jobs 1", 800, 600},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.options + " -o out a.txt b.txt");
+    EXPECT_EQ(outcome.status, 0) << c.options;
+    EXPECT_EQ(outcome.err, "") << c.options;
+    EXPECT_EQ(Names("out"), (std::vector<std::string>{"a.png", "b.png"}));
+    const QImage a(QString::fromStdString((dir / "out" / "a.png").string()), "PNG");
+    const QImage b(QString::fromStdString((dir / "out" / "b.png").string()), "PNG");
+    EXPECT_EQ(a.size(), QSize(c.width, c.height)) << c.options;
+    EXPECT_EQ(b.size(), QSize(c.width, c.height)) << c.options;
+    // A real picture, and each station's own.
+    EXPECT_GT(Colours(a), 50) << c.options;
+    EXPECT_NE(a, b) << c.options;
+    std::filesystem::remove_all(dir / "out");
+  }
+
+  // SVG: the same picture as vector graphics, its view box the asked size.
+  ASSERT_EQ(Run("--format svg --size 1000x800 a.txt").status, 0);
+  const std::string svg = Read(dir / "a.svg");
+  EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 100);
+  EXPECT_NE(svg.find("viewBox=\"0 0 1000 800\""), std::string::npos);
+  EXPECT_NE(svg.find("ALPHA RIVER"), std::string::npos);
+}
+
+TEST_F(ZarkPlot, ADirectoryStandsForItsStationFilesNotForSummariesOrPictures) {
+  std::filesystem::create_directory(dir / "in");
+  Write("in/a.txt", Station("ALPHA", 400, 1));
+  Write("in/b.dat", Station("BETA", 400, 2));
+  Write("in/zark.sed", SummaryHeaderLine + "\r\n");
+  // Pictures written into the directory they are drawn from are left out the next time.
+  for (int run = 0; run < 2; ++run) {
+    const Outcome outcome = Run("-o in in");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+  }
+  ASSERT_EQ(Run("-o in --format svg in").status, 0);
+  EXPECT_EQ(Run("-o in in").status, 0);
+  EXPECT_EQ(Names("in"), (std::vector<std::string>{"a.png", "a.svg", "a.txt", "b.dat", "b.png",
+                                                   "b.svg", "zark.sed"}));
+}
+
+TEST_F(ZarkPlot, FailuresNameFileAndLineAndKeepGoingGoesOn) {
+  Write("a.txt", Station("ALPHA", 100, 1));
+  Write("b.txt", Station("BETA", 100, 1) + "7 1990 4 11 1 2 0 3\r\n");
+  Write("c.txt", Station("GAMMA", 100, 1) + DatedLine(1990, 2, 30, "1", "2", "3"));
+  Write("d.txt", Station("DELTA", 100, 1));
+  const std::string bFailure = "b.txt:110: data line does not end with a space\n";
+  const std::string cFailure = "c.txt:110: day is not a day of its month\n";
+  struct Case {
+    std::string options;
+    std::string err;
+    std::vector<std::string> pictures;
+  };
+  const Case cases[] = {
+      {"--jobs 1", bFailure, {"a.png"}},
+      {"--jobs 3", bFailure, {"a.png"}},
+      {"--jobs 1 --keep-going", bFailure + cFailure, {"a.png", "d.png"}},
+      {"--jobs 4 --keep-going", bFailure + cFailure, {"a.png", "d.png"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir / "out");
+    const Outcome outcome = Run(c.options + " -o out a.txt b.txt c.txt d.txt");
+    EXPECT_EQ(outcome.status, 1) << c.options;
+    EXPECT_EQ(outcome.err, c.err) << c.options;
+    EXPECT_EQ(Names("out"), c.pictures) << c.options;
+  }
+
+  const Outcome missing = Run("--keep-going -o out missing.txt a.txt");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "missing.txt: cannot open: No such file or directory\n");
+}
+
+TEST_F(ZarkPlot, NoPictureReplacesAStationFileOrAnEarlierPicture) {
+  std::filesystem::create_directory(dir / "sub");
+  Write("a.txt", Station("ALPHA", 100, 1));
+  Write("sub/a.txt", Station("ALPHA TOO", 100, 2));
+  const std::string station = Station("PNG NAMED", 100, 3);
+  Write("x.txt", Station("EX", 100, 1));
+  Write("x.png", station);
+  const Outcome outcome = Run("--keep-going a.txt sub/a.txt x.txt x.png");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "sub/a.txt: picture ./a.png was drawn from an earlier file of the same name\n"
+            "x.txt: picture ./x.png is one of the station files\n"
+            "x.png: picture ./x.png is one of the station files\n");
+  EXPECT_EQ(Read(dir / "x.png"), station);
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"a.png", "a.txt", "sub", "x.png", "x.txt"}));
+}
+
+TEST_F(ZarkPlot, UsageErrorsEndWithStatusTwoAndDrawNothing) {
+  Write("a.txt", Station("ALPHA", 100, 1));
+  const std::string cases[] = {
+      "",  // no path
+      "--size 799x600 a.txt", "--size 800x599 a.txt",
+      "--size 800x8001 a.txt",
+      "--size 1600 a.txt",
+      "--size 1600x1200x3 a.txt",
+      "--size x a.txt",
+      "--format gif a.txt",
+      "--jobs 0 a.txt",
+      "--no-such-option a.txt",
+  };
+  for (const std::string& arguments : cases) {
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.status, 2) << arguments;
+    EXPECT_NE(outcome.err, "") << arguments;
+  }
+  EXPECT_EQ(Run("--help").status, 0);
+  EXPECT_EQ(Names("."), std::vector<std::string>{"a.txt"});
+}
+
+}  // namespace
+}  // namespace zark

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <memory>
+
+class ChartView;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace zark {
+struct StationPictures;
+}
+
+/// The pictures of one station file: the daily hydrograph, the flow-duration curve, the
+/// sediment rating curve and completeness by year, the station's summary values beside them,
+/// and a command that saves the picture as PNG or SVG. A file that cannot be read shows why.
+class StationWindow : public QWidget {
+  Q_OBJECT
+public:
+  /// Reads the station file that the file system spells `path`. `decimalSeparator` is the one
+  /// the summary values are written with.
+  StationWindow(const QByteArray& path, char decimalSeparator, QWidget* parent = nullptr);
+  ~StationWindow() override;
+
+  /// The station file, as the file system spells it.
+  QByteArray path() const { return m_path; }
+  /// Whether the file was read; otherwise the window shows why not.
+  bool hasPictures() const { return m_pictures != nullptr; }
+  /// Writes the picture to `file`, as SVG when its name ends in ".svg", else as PNG. Gives the
+  /// failure's text, empty on success. An earlier file there stays until the picture is whole.
+  QString savePicture(const QString& file) const;
+
+private:
+  void bt_SavePicture_Click();
+  void ShowPictures(char decimalSeparator);
+  void ShowFailure(const QString& text);
+
+  QByteArray m_path;
+  QString m_fileName;
+  std::unique_ptr<zark::StationPictures> m_pictures;
+};

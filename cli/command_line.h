@@ -2,6 +2,7 @@
 
 #include "calculation_run.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +22,16 @@ constexpr int kExitUsage = 2;
 /// ending signals remove a result file's temporary file on the way out.
 void PrepareProcess();
 
-/// Parses the arguments. Gives the exit status when the tool is to end now: 0 after --help,
-/// kExitUsage after a usage error (the message is printed).
+/// The version of the zark tools, as --version prints it after the tool's name.
+extern const char* const kVersion;
+
+/// Parses the arguments, with a --version flag added to the tool's own options. Gives the exit
+/// status when the tool is to end now: 0 after --help or --version, kExitUsage after a usage
+/// error (the message is printed).
 std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv);
+
+/// The result path of an -o option: empty for "-", standard output.
+std::optional<std::filesystem::path> ResultPathArgument(const std::string& text);
 
 /// The decimal separator of the user's regional settings (LC_ALL, LC_NUMERIC, LANG).
 char RegionalDecimalSeparator();

@@ -7,8 +7,8 @@
 //
 // CSV follows RFC 4180: fields separated by ",", CR LF line ends, and a field that holds a
 // comma, a double quote, a CR or a LF is enclosed in double quotes, its quotes doubled. Text
-// pads each column to its widest cell (counting characters, not bytes): texts to the left,
-// numbers to the right, two spaces between columns; an empty cell shows "-", and control
+// pads each column to its widest cell (counting characters, not bytes): texts and dates to the
+// left, numbers to the right, two spaces between columns; an empty cell shows "-", and control
 // characters show as spaces so that each row stays one line.
 
 #include "check_table.h"
@@ -23,7 +23,12 @@ namespace zark {
 
 namespace {
 
-constexpr std::size_t kTextColumns = 2;  // file and station_id; the others hold numbers or dates
+constexpr std::size_t kTextColumns = 2;  // file and station_id, before the year and the dates
+
+/// Whether text aligns a column to the left: texts and dates do, numbers do not.
+bool AlignsLeft(const std::string& name) {
+  return name == "file" || name == "station_id" || name == "first_date" || name == "last_date";
+}
 
 /// The cells of a row from file to gaps, without the year.
 std::vector<std::string> Cells(const std::string& file, const std::string& id,
@@ -187,7 +192,7 @@ std::string CheckTable::Render() const {
     for (std::size_t i = 0; i < cells.size(); ++i) {
       if (i > 0) line += "  ";
       const std::size_t padding = widths[i] - Width(cells[i]);
-      if (i < kTextColumns) {
+      if (AlignsLeft(names[i])) {
         line += cells[i];
         line.append(padding, ' ');
       } else {

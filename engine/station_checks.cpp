@@ -305,8 +305,8 @@ public:
   void Header(const std::string_view (&lines)[9], const StationFile& station) override {
     m_id = Trimmed(station.idText);
     CheckArea(lines[2], station.areaText);
-    CheckPosition(lines[3].substr(29), 3, "latitude", 90);
-    CheckPosition(lines[4].substr(28), 4, "longitude", 180);
+    CheckPosition(lines[3].substr(29), 4, "latitude", 90);
+    CheckPosition(lines[4].substr(28), 5, "longitude", 180);
   }
 
   void DataLine(const DataLineView& data) override {

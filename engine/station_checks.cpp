@@ -160,7 +160,8 @@ bool SameStation(std::string_view number, std::string_view id) {
   return significant(number) == significant(id);
 }
 
-/// A text for a message: quoted, at most 40 bytes of it, control characters escaped.
+/// A text for a message: quoted, at most 40 bytes of it, with control characters, quotes and
+/// backslashes escaped.
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kLongest = 40;
   std::string out = "\"";
@@ -168,6 +169,9 @@ std::string Quoted(std::string_view text) {
     const auto byte = static_cast<unsigned char>(ch);
     if (ch == '\t') {
       out += "\\t";
+    } else if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
     } else if (byte < 0x20 || byte == 0x7F) {
       constexpr char kHex[] = "0123456789ABCDEF";
       out += "\\x";

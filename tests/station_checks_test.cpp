@@ -1,8 +1,8 @@
 #include "station_checks.h"
 
-#include "calculation_run.h"
 #include "calendar.h"
 #include "check_table.h"
+#include "check_text.h"
 #include "engine_failure.h"
 #include "series_statistics.h"
 #include "station_file.h"
@@ -15,29 +15,11 @@
 namespace zark {
 namespace {
 
+using testing::Day;
+using testing::Days;
+using testing::File;
+using testing::kJan1;
 using testing::StationHeader;
-
-/// A data line of the station GAUGE7 with its date, each field followed by one space.
-std::string Day(long dayNumber, const std::string& q = "10", const std::string& c = "100",
-                const std::string& l = "86.4") {
-  const CivilDate date = DateOfDay(dayNumber);
-  return "GAUGE7 " + std::to_string(date.year) + " " + std::to_string(date.month) + " " +
-         std::to_string(date.day) + " " + q + " " + c + " 0 " + l + " ";
-}
-
-std::string File(const std::vector<std::string>& lines,
-                 const std::string& header = StationHeader()) {
-  std::string text = header;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
-/// A year of days from `first`, Q 10, C 100 and L 86.4 each.
-std::vector<std::string> Days(long first, long count) {
-  std::vector<std::string> lines;
-  for (long day = first; day < first + count; ++day) lines.push_back(Day(day));
-  return lines;
-}
 
 std::vector<std::string> Warnings(const StationCheck& check) {
   std::vector<std::string> texts;
@@ -48,8 +30,6 @@ std::vector<std::string> Warnings(const StationCheck& check) {
 std::vector<std::string> WarningsOf(const std::string& bytes) {
   return Warnings(CheckStationFile(bytes, "s.txt", '.'));
 }
-
-const long kJan1 = DayNumber(2001, 1, 1);
 
 TEST(Calendar, DayNumbersAndDates) {
   EXPECT_EQ(DayNumber(1970, 1, 1), 0);
@@ -68,28 +48,9 @@ TEST(Calendar, DayNumbersAndDates) {
 }
 
 TEST(StationChecks, EachPlantedFaultAtItsLine) {
-  std::vector<std::string> lines = Days(kJan1, 365);
-  lines[10] = Day(kJan1 + 10, "12abc");
-  lines[20] = "GAUGE7 2001 13 21 10 100 0 86.4 ";
-  lines[31] = Day(kJan1 + 30);  // the day before, again
-  lines[40] = Day(kJan1 + 40, "10", "-5", "-99");
-  lines[50] = Day(kJan1 + 50, "10", "100", "864");
-  lines.erase(lines.begin() + 100, lines.begin() + 130);  // days 101 to 130
-  lines.insert(lines.begin() + 300, "");
-  EXPECT_EQ(
-      WarningsOf(File(lines)),
-      (std::vector<std::string>{
-          "s.txt:20: warning: Q text \"12abc\" is read as 12 [number-text]",
-          "s.txt:30: warning: month 13 is not 1 to 12 [invalid-date]",
-          "s.txt:41: warning: 2001-01-31 repeats the previous date [date-order]",
-          "s.txt:42: warning: 1 day missing between 2001-01-31 and 2001-02-02 [date-gap]",
-          "s.txt:50: warning: C is -5, below zero (only -99 marks a missing value) [negative]",
-          "s.txt:60: warning: load 864 differs from Q x C x 0.0864 = 86.4 by more than 5 % "
-          "beyond rounding [load]",
-          "s.txt:110: warning: 30 days missing between 2001-04-10 and 2001-05-11 [date-gap]",
-          "s.txt:310: warning: empty line ends the data: the 35 lines after it are not read "
-          "[empty-line]",
-      }));
+  std::string expected;
+  for (const auto& warning : WarningsOf(testing::PlantedFaults())) expected += warning + "\n";
+  EXPECT_EQ(expected, testing::PlantedFaultWarnings("s.txt"));
 }
 
 TEST(StationChecks, ACleanYearHasNoWarningAndIsComplete) {

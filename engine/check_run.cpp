@@ -103,11 +103,11 @@ CheckRunCounts WriteCheckTable(const std::optional<std::filesystem::path>& resul
             const std::string path = input.path.string();
             for (const auto& warning : outcome.check->warnings) report.Warning(path, warning);
             counts.warnings += outcome.check->warningCount;
-            table.Add(path, *outcome.check);
+            file.Write(table.Add(path, *outcome.check));
           }
           return true;
         });
-    file.Write(table.Render());
+    file.Write(table.Finish());
     file.Commit();
   } catch (const EngineFailure& failure) {
     // The result file failed; an earlier file at its path stays as it was.

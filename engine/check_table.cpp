@@ -128,7 +128,11 @@ std::string Utf8Text(std::string_view bytes) {
   return text;
 }
 
-CheckTable::CheckTable(TableFormat format, bool perYear) : m_format(format), m_perYear(perYear) {}
+CheckTable::CheckTable(TableFormat format, bool perYear)
+    : m_format(format), m_perYear(perYear), m_names(ColumnNames(perYear)) {
+  m_widths.assign(m_names.size(), 0);
+  if (m_format == TableFormat::Text) Line(m_names);
+}
 
 std::vector<std::string> CheckTable::ColumnNames(bool perYear) {
   std::vector<std::string> names{"file", "station_id"};
@@ -142,68 +146,76 @@ std::vector<std::string> CheckTable::ColumnNames(bool perYear) {
   return names;
 }
 
-void CheckTable::Add(const std::string& file, const StationCheck& check) {
+std::string CheckTable::Line(const std::vector<std::string>& cells) {
+  std::string line;
+  if (m_format == TableFormat::Csv) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) line += ',';
+      line += CsvField(cells[i]);
+    }
+    line += "\r\n";
+    return line;
+  }
+  // Text waits for the widths; the cells are kept as shown, one string a row.
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string shown = TextCell(cells[i]);
+    m_widths[i] = std::max(m_widths[i], Width(shown));
+    if (i > 0) line += '\0';
+    line += shown;
+  }
+  m_textRows.push_back(std::move(line));
+  return {};
+}
+
+std::string CheckTable::Add(const std::string& file, const StationCheck& check) {
+  std::string out;
+  if (m_format == TableFormat::Csv && !m_headerGiven) out += Line(m_names);
+  m_headerGiven = true;
   const std::string name = Utf8Text(file);
   const std::string id = Utf8Text(check.stationId);
   if (!m_perYear) {
     auto cells = Cells(name, id, check.period);
     cells.push_back(std::to_string(check.warningCount));
-    m_rows.push_back(std::move(cells));
-    return;
+    out += Line(cells);
+    return out;
   }
   for (const YearCompleteness& year : check.years) {
     auto cells = Cells(name, id, year.days);
     cells.insert(cells.begin() + kTextColumns, std::to_string(year.year));
-    m_rows.push_back(std::move(cells));
+    out += Line(cells);
   }
+  return out;
 }
 
-std::string CheckTable::Render() const {
-  const std::vector<std::string> names = ColumnNames(m_perYear);
-  std::string out;
+std::string CheckTable::Finish() {
   if (m_format == TableFormat::Csv) {
-    const auto line = [&](const std::vector<std::string>& cells) {
-      for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) out += ',';
-        out += CsvField(cells[i]);
-      }
-      out += "\r\n";
-    };
-    line(names);
-    for (const auto& row : m_rows) line(row);
-    return out;
+    if (m_headerGiven) return {};
+    m_headerGiven = true;
+    return Line(m_names);
   }
-
-  std::vector<std::vector<std::string>> shown;
-  shown.reserve(m_rows.size() + 1);
-  shown.push_back(names);
-  for (const auto& row : m_rows) {
-    std::vector<std::string> cells;
-    cells.reserve(row.size());
-    for (const auto& cell : row) cells.push_back(TextCell(cell));
-    shown.push_back(std::move(cells));
-  }
-  std::vector<std::size_t> widths(names.size(), 0);
-  for (const auto& cells : shown) {
-    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], Width(cells[i]));
-  }
-  for (const auto& cells : shown) {
+  std::string out;
+  for (const std::string& row : m_textRows) {
     std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (i > 0) line += "  ";
-      const std::size_t padding = widths[i] - Width(cells[i]);
-      if (AlignsLeft(names[i])) {
-        line += cells[i];
+    std::size_t column = 0;
+    for (std::size_t from = 0; from <= row.size(); ++column) {
+      const std::size_t end = std::min(row.find('\0', from), row.size());
+      const std::string cell = row.substr(from, end - from);
+      from = end + 1;
+      if (column > 0) line += "  ";
+      const std::size_t padding = m_widths[column] - Width(cell);
+      if (AlignsLeft(m_names[column])) {
+        line += cell;
         line.append(padding, ' ');
       } else {
         line.append(padding, ' ');
-        line += cells[i];
+        line += cell;
       }
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line;
     out += '\n';
   }
+  m_textRows.clear();
   return out;
 }
 

@@ -14,24 +14,32 @@ enum class TableFormat {
 };
 
 /// The completeness table of a check run: one row per station file, or one row per station
-/// file and calendar year. UTF-8 in both formats.
+/// file and calendar year. UTF-8 in both formats. CSV is handed out row by row; text only at the
+/// end, when the width of each column is known.
 class CheckTable {
 public:
   CheckTable(TableFormat format, bool perYear);
 
-  /// The row (or the rows by year) of one station file, named `file`.
-  void Add(const std::string& file, const StationCheck& check);
+  /// Adds the row (or the rows by year) of one station file, named `file`. Gives what can be
+  /// written already: in CSV the header line first and then the rows; in text nothing.
+  std::string Add(const std::string& file, const StationCheck& check);
 
-  /// The header line and every row added: CR LF line ends in CSV, LF in text.
-  std::string Render() const;
+  /// What is left to write: the whole table in text; in CSV the header line when no row came.
+  /// CR LF line ends in CSV, LF in text.
+  std::string Finish();
 
   /// The column names, in order.
   static std::vector<std::string> ColumnNames(bool perYear);
 
 private:
+  std::string Line(const std::vector<std::string>& cells);
+
   TableFormat m_format;
   bool m_perYear;
-  std::vector<std::vector<std::string>> m_rows;
+  std::vector<std::string> m_names;
+  bool m_headerGiven = false;
+  std::vector<std::string> m_textRows;  ///< text: the cells of each row as shown, NUL-separated
+  std::vector<std::size_t> m_widths;    ///< text: the widest cell of each column
 };
 
 /// Whether a file's bytes begin with the header line of a completeness table of either format,

@@ -308,6 +308,7 @@ public:
 
   void Header(const std::string_view (&lines)[9], const StationFile& station) override {
     m_id = Trimmed(station.idText);
+    m_dated.reserve(static_cast<std::size_t>(station.lineCount));
     CheckArea(lines[2], station.areaText);
     CheckPosition(lines[3].substr(29), 4, "latitude", 90);
     CheckPosition(lines[4].substr(28), 5, "longitude", 180);

@@ -384,32 +384,36 @@ TEST(CheckTable, CsvQuotesWhatWouldBreakAFieldAndWritesUtf8) {
   StationCheck check = CheckStationFile(File(Days(kJan1, 10)), "s.txt", '.');
   check.stationId = "A,\"B\"";
   CheckTable table(TableFormat::Csv, false);
-  table.Add("dir/caf\xE9.txt", check);
-  table.Add("two\nlines.txt", StationCheck{});
-  EXPECT_EQ(table.Render(),
+  std::string csv = table.Add("dir/caf\xE9.txt", check);
+  EXPECT_EQ(csv.substr(0, 5), "file,");  // the header comes with the first row
+  csv += table.Add("two\nlines.txt", StationCheck{});
+  csv += table.Finish();
+  EXPECT_EQ(csv,
             "file,station_id,first_date,last_date,days_in_period,days_q,days_c,days_l,"
             "complete_q_pct,complete_c_pct,complete_l_pct,longest_gap_days,gaps,warnings\r\n"
             "dir/caf\xC3\xA9.txt,\"A,\"\"B\"\"\",2001-01-01,2001-01-10,10,10,10,10,100.0,100.0,"
             "100.0,0,0,0\r\n"
             "\"two\nlines.txt\",,,,0,0,0,0,,,,0,0,0\r\n");
-  EXPECT_TRUE(IsCheckTableText(table.Render()));
+  EXPECT_TRUE(IsCheckTableText(csv));
+  EXPECT_EQ(CheckTable(TableFormat::Csv, true).Finish().substr(0, 21), "file,station_id,year,");
 }
 
 TEST(CheckTable, TextAlignsColumnsByCharacters) {
   StationCheck check = CheckStationFile(File(Days(kJan1, 10)), "s.txt", '.');
   CheckTable table(TableFormat::Text, true);
-  table.Add("\xC3\xA9.txt", check);
+  EXPECT_EQ(table.Add("\xC3\xA9.txt", check), "");
   check.stationId = "LONGER-ID";
   table.Add("b.txt", StationCheck{});  // no row by year without a date
   table.Add("b.txt", check);
-  EXPECT_EQ(table.Render(),
+  const std::string text = table.Finish();
+  EXPECT_EQ(text,
             "file   station_id  year  first_date  last_date   days_in_period  days_q  days_c  "
             "days_l  complete_q_pct  complete_c_pct  complete_l_pct  longest_gap_days  gaps\n"
             "\xC3\xA9.txt  GAUGE7      2001  2001-01-01  2001-01-10              10      10      "
             "10      10           100.0           100.0           100.0                 0     0\n"
             "b.txt  LONGER-ID   2001  2001-01-01  2001-01-10              10      10      10      "
             "10           100.0           100.0           100.0                 0     0\n");
-  EXPECT_TRUE(IsCheckTableText(table.Render()));
+  EXPECT_TRUE(IsCheckTableText(text));
   EXPECT_FALSE(IsCheckTableText("file,station_id\r\n"));
 }
 

@@ -414,7 +414,10 @@ public:
 private:
   static constexpr long kNoDay = LONG_MIN;
 
-  void ReadInPart(long line, const char* what, std::string_view text, double value) {
+  /// A text read in part or not at all, with the value read (a float for Q, C and L, shown as
+  /// the summary holds it).
+  template <typename T>
+  void ReadInPart(long line, const char* what, std::string_view text, T value) {
     m_log.Add(WarningKind::NumberText, line, [&] {
       if (text.empty()) return std::string(what) + " field is empty, read as 0";
       if (text.find_first_of("0123456789") == std::string_view::npos) {

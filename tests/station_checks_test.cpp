@@ -91,6 +91,10 @@ TEST(StationChecks, EachKindOfWarning) {
         warning(11, "L text \"1E\" is read as 1 [number-text]")}},
       {{{1, Day(kJan1 + 1, "1\t0", "100", "86.4")}},
        {warning(11, "Q text \"1\\t0\" is read as 10 [number-text]")}},
+      {{{1, Day(kJan1 + 1, "4.2O1", "0.1mg", "1.5t")}},
+       {warning(11, "Q text \"4.2O1\" is read as 4.2 [number-text]"),
+        warning(11, "C text \"0.1mg\" is read as 0.1 [number-text]"),
+        warning(11, "L text \"1.5t\" is read as 1.5 [number-text]")}},
       {{{1, "GAUGE7 2001x 1 2 10 100 0 86.4 "}},
        {warning(11, "year text \"2001x\" is read as 2001 [number-text]")}},
       // Values below zero.

@@ -15,7 +15,6 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
-#include <map>
 #include <thread>
 
 namespace {
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
       "Checks ZARK sediment station files for what the summary would read silently although it "
       "is most likely wrong, and tells how complete each station's days are.",
       "zark-check"};
-  zark::TableFormat format = zark::TableFormat::Text;
+  std::string format = "text";
   std::string output = "-";
   std::string separator;
   bool perYear = false;
@@ -57,11 +56,9 @@ int main(int argc, char** argv) {
   bool verbose = false;
   unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
   std::vector<std::string> paths;
-  const std::map<std::string, zark::TableFormat> formats{{"text", zark::TableFormat::Text},
-                                                         {"csv", zark::TableFormat::Csv}};
   app.add_option("--format", format, "Completeness table as aligned text or as CSV")
-      ->transform(CLI::CheckedTransformer(formats))
-      ->default_str("text");
+      ->check(CLI::IsMember({"text", "csv"}))
+      ->capture_default_str();
   app.add_option("-o,--output", output, "Completeness table file, - for standard output")
       ->capture_default_str();
   app.add_flag("--per-year", perYear, "One row per station and calendar year");
@@ -82,7 +79,7 @@ int main(int argc, char** argv) {
   zark::CheckOptions options;
   options.decimalSeparator = separator.empty() ? zark::RegionalDecimalSeparator() : separator[0];
   options.jobs = jobs;
-  options.format = format;
+  options.format = format == "csv" ? zark::TableFormat::Csv : zark::TableFormat::Text;
   options.perYear = perYear;
 
   try {

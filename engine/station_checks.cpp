@@ -218,8 +218,8 @@ std::string Days(long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-/// Counts and keeps the warnings of one file: all of the first kShownPerKind + 1 of each kind,
-/// then only how many more there are and where they lie.
+/// Counts and keeps the warnings of one file: each of the first kShownPerKind + 1 of a kind,
+/// then only how many more there are and the line of the last.
 class WarningLog {
 public:
   template <typename Message>
@@ -231,7 +231,7 @@ public:
       m_warnings.push_back({line, kind, message()});
       return;
     }
-    if (k.more++ == 0) k.firstMore = line;
+    ++k.more;
     k.lastMore = line;
   }
 
@@ -241,10 +241,10 @@ public:
   std::vector<StationWarning> Take() {
     for (int index = 0; index < kWarningKinds; ++index) {
       const Kind& k = m_kinds[index];
-      if (k.kept <= kShownPerKind) continue;
-      // Show the first of the rest only when it is the last: otherwise count it with them.
-      const auto kind = static_cast<WarningKind>(index);
+      // One more than the few is shown as it is; with more still, the first of them (the last
+      // one kept) gives way to the count of all of them.
       if (k.more == 0) continue;
+      const auto kind = static_cast<WarningKind>(index);
       auto last = std::find_if(m_warnings.rbegin(), m_warnings.rend(),
                                [&](const StationWarning& w) { return w.kind == kind; });
       const long more = k.more + 1;
@@ -263,8 +263,7 @@ public:
 private:
   struct Kind {
     int kept = 0;
-    long more = 0;
-    long firstMore = 0;
+    long more = 0;  ///< warnings after the kept ones
     long lastMore = 0;
   };
   std::array<Kind, kWarningKinds> m_kinds{};
@@ -272,7 +271,8 @@ private:
   long m_total = 0;
 };
 
-enum DayFlags : std::uint8_t { kValidQ = 1, kValidC = 2, kValidL = 4, kDated = 8 };
+/// The values of a day that are valid.
+enum DayFlags : std::uint8_t { kValidQ = 1, kValidC = 2, kValidL = 4 };
 
 /// A data line's date and the values it holds.
 struct DatedLine {
@@ -308,7 +308,6 @@ public:
 
   void Header(const std::string_view (&lines)[9], const StationFile& station) override {
     m_id = Trimmed(station.idText);
-    m_dated.reserve(static_cast<std::size_t>(station.lineCount));
     CheckArea(lines[2], station.areaText);
     CheckPosition(lines[3].substr(29), 4, "latitude", 90);
     CheckPosition(lines[4].substr(28), 5, "longitude", 180);
@@ -353,8 +352,7 @@ public:
     const long day = m_yearInFull ? Day(line, yearText, field(3), field(4)) : kNoDay;
     if (day != kNoDay) {
       Follow(line, day);
-      m_dated.push_back(
-          {static_cast<std::int32_t>(day), static_cast<std::uint8_t>(flags | kDated)});
+      m_dated.push_back({static_cast<std::int32_t>(day), flags});
     } else {
       ++m_undated;
     }

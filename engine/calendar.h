@@ -49,14 +49,17 @@ constexpr CivilDate DateOfDay(long dayNumber) {
 /// A day number as an ISO 8601 date, YYYY-MM-DD (years 1 to 9999).
 inline std::string IsoDate(long dayNumber) {
   const CivilDate date = DateOfDay(dayNumber);
-  std::string text = "0000-00-00";
-  long year = date.year;
-  for (int i = 3; i >= 0; --i, year /= 10) text[static_cast<std::size_t>(i)] += year % 10;
-  text[5] += date.month / 10;
-  text[6] += date.month % 10;
-  text[8] += date.day / 10;
-  text[9] += date.day % 10;
-  return text;
+  const auto digit = [](long value) { return static_cast<char>('0' + value % 10); };
+  return {digit(date.year / 1000),
+          digit(date.year / 100),
+          digit(date.year / 10),
+          digit(date.year),
+          '-',
+          digit(date.month / 10),
+          digit(date.month),
+          '-',
+          digit(date.day / 10),
+          digit(date.day)};
 }
 
 }  // namespace zark

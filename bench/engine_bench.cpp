@@ -1,8 +1,10 @@
 // Micro-benchmarks of the engine's steps, on synthetic station files made in memory.
 
 #include "calculation_run.h"
+#include "calendar.h"
 #include "number_text.h"
 #include "series_statistics.h"
+#include "station_checks.h"
 #include "station_file.h"
 #include "station_pictures.h"
 
@@ -81,6 +83,44 @@ void BM_ParseStationPictures(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
 }
 BENCHMARK(BM_ParseStationPictures)->Unit(benchmark::kMicrosecond);
+/// A station file of about one megabyte with a day after day from 1950 on, values as in
+/// SyntheticStation and loads that agree with them: nothing to warn about.
+std::string DatedStation() {
+  std::string text;
+  text += std::string(25, 'n') + "BENCH RIVER\r\n";
+  text += std::string(28, 'i') + "1234567\r\n";
+  text += std::string(22, 'a') + "1250.5 sq mi\r\n";
+  text += std::string(29, 't') + "403512\r\n";
+  text += std::string(28, 'o') + "1052000\r\n";
+  for (int i = 5; i < 9; ++i) text += "header\r\n";
+  std::mt19937_64 random(42);
+  std::lognormal_distribution<double> flow(1.0, 1.2);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  char line[128];
+  for (long day = zark::DayNumber(1950, 1, 1); text.size() < (1 << 20); ++day) {
+    const zark::CivilDate date = zark::DateOfDay(day);
+    const double q = flow(random);
+    const double c = 30.0 * q * (0.5 + unit(random));
+    if (unit(random) < 0.03) {
+      std::snprintf(line, sizeof line, "1234567 %ld %d %d %.3f -99 0 -99 \r\n", date.year,
+                    date.month, date.day, q);
+    } else {
+      std::snprintf(line, sizeof line, "1234567 %ld %d %d %.3f %.1f 0 %.3f \r\n", date.year,
+                    date.month, date.day, q, c, q * c * 0.0864);
+    }
+    text += line;
+  }
+  return text;
+}
+
+void BM_CheckStationFile(benchmark::State& state) {
+  const std::string bytes = DatedStation();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zark::CheckStationFile(bytes, "bench.txt", '.'));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_CheckStationFile)->Unit(benchmark::kMicrosecond);
 
 void BM_ComputeSeriesSummary(benchmark::State& state) {
   const zark::StationFile station = zark::ParseStationFile(SyntheticStation(100000), "b", '.');

@@ -169,7 +169,7 @@ Chart Completeness(const zark::StationPictures& pictures) {
     bars.kind = ChartSeries::Kind::kBars;
     bars.barWidth = 0.26;
     bars.barOffset = (k - 1) * 0.27;
-    for (const zark::YearCompleteness& year : pictures.completeness) {
+    for (const zark::YearOfRecord& year : pictures.completeness) {
       const long days = k == 0 ? year.daysQ : k == 1 ? year.daysC : year.daysL;
       bars.points.emplace_back(
           year.year, year.periodDays > 0

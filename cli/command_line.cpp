@@ -1,5 +1,5 @@
-// What the command-line tools share: start-up, argument parsing, the regional decimal
-// separator and what a path argument stands for.
+// What the command-line tools share: start-up, argument parsing (with --version), the
+// regional decimal separator, what a path argument stands for and the result path.
 
 #include "command_line.h"
 
@@ -17,16 +17,25 @@ void PrepareProcess() {
   RemoveTemporaryResultOnSignals();
 }
 
+const char* const kVersion = ZARK_VERSION;
+
 std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv) {
   // A path such as /data/stations is an argument everywhere, never an option.
   app.allow_windows_style_options(false);
   ProgramArguments arguments(argc, argv);
+  app.set_version_flag("--version", app.get_name() + " " + kVersion,
+                       "Print the tool's name and version, and exit");
   try {
     app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
   }
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> ResultPathArgument(const std::string& text) {
+  if (text == "-") return std::nullopt;
+  return PathFromText(text);
 }
 
 std::vector<SummaryInput> ExpandPaths(const std::vector<std::string>& paths) {

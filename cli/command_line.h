@@ -3,6 +3,7 @@
 #include "calculation_run.h"
 #include "regional_settings.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +23,17 @@ constexpr int kExitUsage = 2;
 /// ending signals remove a result file's temporary file on the way out.
 void PrepareProcess();
 
-/// Parses the arguments, as UTF-8 on every system (program_arguments.h); an argument that
-/// starts with "/" is never taken for an option. Gives the exit status when the tool is to end
-/// now: 0 after --help, kExitUsage after a usage error (the message is printed).
+/// The version of the zark tools, as --version prints it after the tool's name.
+extern const char* const kVersion;
+
+/// Parses the arguments, as UTF-8 on every system (program_arguments.h), with a --version flag
+/// added to the tool's own options; an argument that starts with "/" is never taken for an
+/// option. Gives the exit status when the tool is to end now: 0 after --help or --version,
+/// kExitUsage after a usage error (the message is printed).
 std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv);
+
+/// The result path of an -o option: empty for "-", standard output.
+std::optional<std::filesystem::path> ResultPathArgument(const std::string& text);
 
 /// The station files that the paths stand for, in order: a file stands for itself; a
 /// directory for its files in name order, of which summary files written earlier are left

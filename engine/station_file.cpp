@@ -10,7 +10,9 @@
 //
 // A line ends at LF or at the end of the file; one CR right before that end belongs to the
 // line end, so LF-only files read exactly as CR LF files do. The file is read into memory
-// once; the line count sizes the three series, and the parse runs over the same bytes.
+// once; the line count sizes the three series, and the parse runs over the same bytes. An
+// observer may watch the lines go by (the station checks do): it sees each line only after the
+// reader accepted it, so a file the reader refuses is refused the same way with or without one.
 //
 // The summary needs no dates, so the reader leaves fields 3 and 4 (month and day) unread; the
 // pictures read the dates in a pass of their own over the same lines, by the same rules.
@@ -192,8 +194,10 @@ StationFile ReadStationFile(const std::filesystem::path& path, char decimalSepar
   return ParseStationFile(bytes.view(), PathText(path), decimalSeparator);
 }
 
-StationFile ParseStationFile(std::string_view bytes, const std::string& path,
-                             char decimalSeparator) {
+namespace {
+
+StationFile Parse(std::string_view bytes, const std::string& path, char decimalSeparator,
+                  StationLineObserver* observer) {
   const Failures fail(path);
   StationFile station;
   const long n = CountLines(bytes);
@@ -205,8 +209,10 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
   station.l.assign(static_cast<std::size_t>(n) + 1, 0.0f);
 
   LineReader lines(bytes);
+  std::string_view headerLines[kHeaderLines];
   for (long i = 0; i < kHeaderLines; ++i) {
     const std::string_view line = lines.Next();
+    headerLines[i] = line;
     switch (i) {
       case 0:
         station.nameText = TextAfter(line, 25, i, "name", fail);
@@ -239,6 +245,7 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
     }
     station.q[i] = station.c[i] = station.l[i] = MissingValue;
   }
+  if (observer) observer->Header(headerLines, station);
 
   // Data lines: one pass over each line finds its end and its spaces.
   const std::string_view rest = lines.Rest();
@@ -259,7 +266,11 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
     if (lineEnd != start && lineEnd[-1] == '\r') --lineEnd;
     const std::string_view line(start, static_cast<std::size_t>(lineEnd - start));
 
-    if (line.empty()) break;
+    if (line.empty()) {
+      if (observer)
+        observer->EmptyLine(k, n - 1 - k, std::string_view(at, static_cast<std::size_t>(end - at)));
+      break;
+    }
     if (line.back() != ' ') fail.At(k, "data line does not end with a space");
     if (count > 9) fail.At(k, "data line has more than nine fields");
     if (count < 8) fail.At(k, "data line has fewer than eight fields");
@@ -287,10 +298,25 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
       if (rounded > 32767) fail.At(k, "year is above 32767");
       station.lastYear = static_cast<std::int16_t>(rounded);
     }
+    if (observer) {
+      observer->DataLine({k, line, spaces, station.q[k], station.c[k], station.l[k], *year});
+    }
   }
   station.dataLineCount = k - kHeaderLines;
   for (; k < n; ++k) station.q[k] = station.c[k] = station.l[k] = MissingValue;
   return station;
+}
+
+}  // namespace
+
+StationFile ParseStationFile(std::string_view bytes, const std::string& path,
+                             char decimalSeparator) {
+  return Parse(bytes, path, decimalSeparator, nullptr);
+}
+
+StationFile ParseStationFile(std::string_view bytes, const std::string& path, char decimalSeparator,
+                             StationLineObserver& observer) {
+  return Parse(bytes, path, decimalSeparator, &observer);
 }
 
 std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view bytes,

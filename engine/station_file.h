@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -49,5 +50,33 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
 /// broken data line or of a date that is no calendar day.
 std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view bytes,
                                                            const std::string& path);
+/// A data line as the reader splits it.
+struct DataLineView {
+  long index = 0;                       ///< line index, the first line of the file being 0
+  std::string_view text;                ///< without its line end; its last character is a space
+  const std::size_t* spaces = nullptr;  ///< positions of its first eight spaces in `text`
+  float q = 0;                          ///< the values as read
+  float c = 0;
+  float l = 0;
+  double year = 0;
+};
+
+/// Sees the lines of a station file as the reader takes them, for checks that go beyond what
+/// the reader needs. Each call comes after the reader accepted what it reports.
+class StationLineObserver {
+public:
+  virtual ~StationLineObserver() = default;
+  /// The nine header lines without their line ends, and the header texts read from them.
+  virtual void Header(const std::string_view (&lines)[9], const StationFile& station) = 0;
+  virtual void DataLine(const DataLineView& line) = 0;
+  /// The empty line at `index` that ends the data; `rest` holds the `linesAfter` lines after it,
+  /// which are not read.
+  virtual void EmptyLine(long index, long linesAfter, std::string_view rest) = 0;
+};
+
+/// ParseStationFile that shows each line it reads to `observer`. It reads and fails exactly
+/// as ParseStationFile does.
+StationFile ParseStationFile(std::string_view bytes, const std::string& path, char decimalSeparator,
+                             StationLineObserver& observer);
 
 }  // namespace zark

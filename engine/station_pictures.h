@@ -45,7 +45,7 @@ struct StationPictures {
   DailyValues daily;
   std::vector<DurationPoint> flowDuration;
   std::optional<RatingFit> rating;  ///< none with fewer than two distinct discharges to fit
-  std::vector<YearCompleteness> completeness;
+  std::vector<YearOfRecord> completeness;
 };
 
 /// The flow-duration curve of the valid values of `values`: in descending order of value, the

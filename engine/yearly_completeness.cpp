@@ -27,7 +27,7 @@ struct DayFlags {
 
 }  // namespace
 
-std::vector<YearCompleteness> CompletenessByYear(
+std::vector<YearOfRecord> CompletenessByYear(
     const StationFile& station, std::span<const std::chrono::year_month_day> dates) {
   using namespace std::chrono;
   std::vector<DayFlags> days;
@@ -47,7 +47,7 @@ std::vector<YearCompleteness> CompletenessByYear(
 
   const year_month_day first(days.front().day);
   const year_month_day last(days.back().day);
-  std::vector<YearCompleteness> years;
+  std::vector<YearOfRecord> years;
   for (int y = static_cast<int>(first.year()); y <= static_cast<int>(last.year()); ++y) {
     const sys_days from = std::max(sys_days(year{y} / January / 1), days.front().day);
     const sys_days to = std::min(sys_days(year{y} / December / 31), days.back().day);
@@ -59,7 +59,7 @@ std::vector<YearCompleteness> CompletenessByYear(
     std::uint8_t flags = 0;
     const sys_days day = days[i].day;
     for (; i < days.size() && days[i].day == day; ++i) flags |= days[i].flags;
-    YearCompleteness& entry =
+    YearOfRecord& entry =
         years[static_cast<std::size_t>(static_cast<int>(year_month_day(day).year()) - firstYear)];
     entry.daysQ += (flags & kHasQ) != 0;
     entry.daysC += (flags & kHasC) != 0;

@@ -9,7 +9,7 @@
 namespace zark {
 
 /// How complete one calendar year of a station's record is.
-struct YearCompleteness {
+struct YearOfRecord {
   int year = 0;
   /// Days of this year within the period, the first date of the file to its last.
   long periodDays = 0;
@@ -19,13 +19,13 @@ struct YearCompleteness {
   long daysC = 0;
   long daysL = 0;
 
-  bool operator==(const YearCompleteness&) const = default;
+  bool operator==(const YearOfRecord&) const = default;
 };
 
 /// One entry per calendar year from the year of the first date to that of the last, in order;
 /// none when the file has no data line. `dates` holds the date of each data line, entry i for
 /// slot 9 + i of the series (as ParseStationDates gives them), in any order.
-std::vector<YearCompleteness> CompletenessByYear(
+std::vector<YearOfRecord> CompletenessByYear(
     const StationFile& station, std::span<const std::chrono::year_month_day> dates);
 
 }  // namespace zark

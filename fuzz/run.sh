@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARK_FUZZ=ON -DZARK_BUILD_WINDOWS=OFF -DZARK_BUILD_TESTS=OFF -DZARK_BUILD_BENCHMARKS=OFF \
   >/dev/null
-cmake --build build-fuzz --target fuzz_number_text fuzz_station_file fuzz_whole_run
+cmake --build build-fuzz --target fuzz_number_text fuzz_station_file fuzz_station_checks \
+  fuzz_whole_run
 
 if [ "${1:-}" = "--smoke" ]; then
   limit=(-runs=20000)
@@ -19,9 +20,9 @@ else
   limit=(-max_total_time="${1:-60}")
 fi
 
-for target in number_text station_file whole_run; do
+for target in number_text station_file station_checks whole_run; do
   seeds="fuzz/corpus/$target"
-  [ "$target" = whole_run ] && seeds="fuzz/corpus/station_file"
+  [ "$target" = whole_run ] || [ "$target" = station_checks ] && seeds="fuzz/corpus/station_file"
   corpus="build-fuzz/corpus-$target"
   mkdir -p "$corpus"
   echo "== fuzz_$target"

@@ -20,7 +20,7 @@ struct Day {
 
 constexpr float M = MissingValue;
 
-std::vector<YearCompleteness> Completeness(const std::vector<Day>& days) {
+std::vector<YearOfRecord> Completeness(const std::vector<Day>& days) {
   StationFile station;
   station.q.assign(9, M);
   station.c.assign(9, M);
@@ -49,7 +49,7 @@ std::vector<Day> EveryDay(sys_days first, sys_days last, float q, float c, float
 
 }  // namespace
 
-void PrintTo(const YearCompleteness& y, std::ostream* out) {
+void PrintTo(const YearOfRecord& y, std::ostream* out) {
   *out << "{" << y.year << ", " << y.periodDays << ", " << y.daysQ << ", " << y.daysC << ", "
        << y.daysL << "}";
 }
@@ -74,7 +74,7 @@ TEST(CompletenessByYear, CountsValidDaysAgainstEachYearsPartOfThePeriod) {
   struct Case {
     const char* name;
     std::vector<Day> days;
-    std::vector<YearCompleteness> expected;
+    std::vector<YearOfRecord> expected;
   };
   const Case cases[] = {
       {"no data line", {}, {}},

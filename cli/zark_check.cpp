@@ -1,0 +1,96 @@
+// zark-check: what the summary would take silently in station files, and how complete each
+// station's days are.
+//
+//   zark-check [--format text|csv] [-o FILE] [--per-year] [--strict] [--jobs N]
+//              [--decimal-separator SEP] [--verbose] PATH...
+//
+// Warnings go to stderr as PATH:LINE: warning: message [kind], and files that the summary
+// refuses as PATH:LINE: error: reason; the completeness table goes to FILE (default: standard
+// output). Exit status: 0 when no file has an error, 1 when one has (or, with --strict, when
+// any warning was given), 2 for a usage error.
+
+#include "check_run.h"
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <thread>
+
+namespace {
+
+/// Prints warnings and errors to stderr, one write per line.
+class StderrReport final : public zark::CheckReport {
+public:
+  explicit StderrReport(bool verbose) : m_verbose(verbose) {}
+
+  void Warning(const std::string& path, const zark::StationWarning& warning) override {
+    std::cerr << zark::FormatWarning(path, warning) + '\n';
+  }
+  void Error(const zark::EngineFailure& failure) override {
+    std::cerr << zark::FormatError(failure) + '\n';
+  }
+  void LeftOut(const zark::SummaryInput& input) override {
+    if (m_verbose) {
+      std::cerr << input.path.string() + ": left out: a summary file or a completeness table\n";
+    }
+  }
+
+private:
+  bool m_verbose;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zark::PrepareProcess();
+  CLI::App app{
+      "Checks ZARK sediment station files for what the summary would read silently although it "
+      "is most likely wrong, and tells how complete each station's days are.",
+      "zark-check"};
+  std::string format = "text";
+  std::string output = "-";
+  std::string separator;
+  bool perYear = false;
+  bool strict = false;
+  bool verbose = false;
+  unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
+  std::vector<std::string> paths;
+  app.add_option("--format", format, "Completeness table as aligned text or as CSV")
+      ->check(CLI::IsMember({"text", "csv"}))
+      ->capture_default_str();
+  app.add_option("-o,--output", output, "Completeness table file, - for standard output")
+      ->capture_default_str();
+  app.add_flag("--per-year", perYear, "One row per station and calendar year");
+  app.add_flag("--strict", strict, "Exit with status 1 when any warning was given");
+  app.add_option("-j,--jobs", jobs, "Station files read at once (default: the number of cores)")
+      ->check(CLI::Range(1u, 1024u));
+  app.add_option("--decimal-separator", separator,
+                 "Decimal separator that the summary reads latitude and longitude with: . or , "
+                 "(default: from the regional settings)")
+      ->check(CLI::IsMember({".", ","}));
+  app.add_flag("-v,--verbose", verbose, "Print each summary file or table left out of a directory");
+  app.add_option("PATH", paths,
+                 "Station file, or directory standing for its files (summary files and "
+                 "completeness tables in it are left out)")
+      ->required();
+  if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
+
+  zark::CheckOptions options;
+  options.decimalSeparator = separator.empty() ? zark::RegionalDecimalSeparator() : separator[0];
+  options.jobs = jobs;
+  options.format = format == "csv" ? zark::TableFormat::Csv : zark::TableFormat::Text;
+  options.perYear = perYear;
+
+  try {
+    StderrReport report(verbose);
+    const zark::CheckRunCounts counts = zark::WriteCheckTable(
+        zark::ResultPathArgument(output), zark::ExpandPaths(paths), options, report);
+    if (counts.errors > 0 || (strict && counts.warnings > 0)) return zark::kExitFailure;
+    return zark::kExitSuccess;
+  } catch (const std::exception& other) {
+    // Out of memory, or no thread to be had: the run stops, and says why.
+    std::cerr << "zark-check: " << other.what() << '\n';
+    return zark::kExitFailure;
+  }
+}

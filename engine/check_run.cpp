@@ -1,0 +1,120 @@
+// A check run: the station checks of many files, their warnings and errors in input order, and
+// the completeness table written through a result file (result_file.h), put in place when the
+// run ends. Files are checked on up to `jobs` threads at once (ordered_jobs.h); each file is
+// checked on its own, so the outcome is the same for any number of jobs.
+
+#include "check_run.h"
+
+#include "file_access.h"
+#include "ordered_jobs.h"
+#include "result_file.h"
+
+#include <new>
+
+namespace zark {
+
+namespace {
+
+/// Whether a file's bytes begin with the summary header as a line of its own.
+bool IsSummaryText(std::string_view bytes) {
+  if (!bytes.starts_with(SummaryHeaderLine)) return false;
+  const std::string_view end = bytes.substr(SummaryHeaderLine.size());
+  return end.empty() || end.starts_with("\r\n") || end.starts_with('\n');
+}
+
+bool IsOtherResult(std::string_view bytes) {
+  return IsSummaryText(bytes) || IsCheckTableText(bytes);
+}
+
+/// The checks of one station file, or the failure that stopped them.
+struct CheckOutcome {
+  std::optional<StationCheck> check;
+  std::optional<EngineFailure> failure;
+  bool leftOut = false;
+};
+
+CheckOutcome CheckFile(const SummaryInput& input, char decimalSeparator) {
+  if (input.failure) return {std::nullopt, *input.failure};
+  const std::string path = input.path.string();
+  try {
+    const FileBytes bytes = ReadRegularFile(input.path);
+    if (input.leaveOutSummary && IsOtherResult(bytes.view()))
+      return {std::nullopt, std::nullopt, true};
+    return {CheckStationFile(bytes.view(), path, decimalSeparator), std::nullopt};
+  } catch (const EngineFailure& failure) {
+    return {std::nullopt, failure};
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, EngineFailure(path, 0, "not enough memory to read the file")};
+  } catch (const std::exception& other) {
+    return {std::nullopt, EngineFailure(path, 0, other.what())};
+  }
+}
+
+/// The input that the result path leads to and that may not be replaced, if any.
+const SummaryInput* ResultAmongInputs(const std::filesystem::path& resultPath,
+                                      const std::vector<SummaryInput>& inputs) {
+  const PathsToFile toResult(resultPath);
+  for (const auto& input : inputs) {
+    if (input.failure || !toResult.LeadsHere(input.path)) continue;
+    if (!(input.leaveOutSummary && IsOtherResult(ReadFileStart(input.path, 4096)))) return &input;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string FormatError(const EngineFailure& failure) {
+  std::string text = failure.path();
+  if (failure.line() > 0) {
+    text += ':';
+    text += std::to_string(failure.line());
+  }
+  text += ": error: ";
+  text += failure.reason();
+  return text;
+}
+
+CheckRunCounts WriteCheckTable(const std::optional<std::filesystem::path>& resultPath,
+                               const std::vector<SummaryInput>& inputs, const CheckOptions& options,
+                               CheckReport& report) {
+  CheckRunCounts counts;
+  if (resultPath && ResultAmongInputs(*resultPath, inputs)) {
+    report.Error(EngineFailure(resultPath->string(), 0, "result file is one of the station files"));
+    ++counts.errors;
+    return counts;
+  }
+
+  try {
+    ResultFile file =
+        resultPath ? ResultFile(*resultPath) : ResultFile(ResultFile::StandardOutput{});
+    CheckTable table(options.format, options.perYear);
+    const char separator = options.decimalSeparator;
+    RunInOrder(
+        inputs.size(), options.jobs,
+        [&](std::size_t index) { return CheckFile(inputs[index], separator); },
+        [&](std::size_t index, CheckOutcome&& outcome) {
+          const SummaryInput& input = inputs[index];
+          if (outcome.leftOut) {
+            report.LeftOut(input);
+          } else if (outcome.failure) {
+            ++counts.errors;
+            report.Error(*outcome.failure);
+          } else {
+            const std::string path = input.path.string();
+            for (const auto& warning : outcome.check->warnings) report.Warning(path, warning);
+            counts.warnings += outcome.check->warningCount;
+            file.Write(table.Add(path, *outcome.check));
+          }
+          return true;
+        });
+    file.Write(table.Finish());
+    file.Commit();
+  } catch (const EngineFailure& failure) {
+    // The result file failed; an earlier file at its path stays as it was.
+    ++counts.errors;
+    report.Error(failure);
+  }
+  return counts;
+}
+
+}  // namespace zark

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zark {
+
+struct StationCheck;
+
+enum class TableFormat {
+  Text,  ///< columns aligned with spaces, for reading
+  Csv,   ///< comma-separated with RFC 4180 quoting, for spreadsheets and scripts
+};
+
+/// The completeness table of a check run: one row per station file, or one row per station
+/// file and calendar year. UTF-8 in both formats. CSV is handed out row by row; text only at the
+/// end, when the width of each column is known.
+class CheckTable {
+public:
+  CheckTable(TableFormat format, bool perYear);
+
+  /// Adds the row (or the rows by year) of one station file, named `file`. Gives what can be
+  /// written already: in CSV the header line first and then the rows; in text nothing.
+  std::string Add(const std::string& file, const StationCheck& check);
+
+  /// What is left to write: the whole table in text; in CSV the header line when no row came.
+  /// CR LF line ends in CSV, LF in text.
+  std::string Finish();
+
+  /// The column names, in order.
+  static std::vector<std::string> ColumnNames(bool perYear);
+
+private:
+  std::string Line(const std::vector<std::string>& cells);
+
+  TableFormat m_format;
+  bool m_perYear;
+  std::vector<std::string> m_names;
+  bool m_headerGiven = false;
+  std::vector<std::string> m_textRows;  ///< text: the cells of each row as shown, NUL-separated
+  std::vector<std::size_t> m_widths;    ///< text: the widest cell of each column
+};
+
+/// Whether a file's bytes begin with the header line of a completeness table of either format,
+/// as a run writes it.
+bool IsCheckTableText(std::string_view bytes);
+
+/// A text of unknown 8-bit code page as UTF-8: valid UTF-8 stays as it is, any other byte is
+/// taken as Latin-1.
+std::string Utf8Text(std::string_view bytes);
+
+}  // namespace zark

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zark {
+
+/// What a warning is about; each is shown by its name (WarningKindName) after the message.
+enum class WarningKind {
+  NumberText,     ///< a Q, C, L or year text that the reader reads only in part, or not at all
+  Negative,       ///< a Q, C or L below zero that is not the missing marker
+  InvalidDate,    ///< no calendar date in year, month and day
+  DateOrder,      ///< a date that repeats the previous one or comes before it
+  DateGap,        ///< days missing between a date and the previous one
+  StationNumber,  ///< a station number other than the header's identifier
+  Load,           ///< a load that disagrees with discharge and concentration
+  EmptyLine,      ///< an empty line with lines after it, which are not read
+  Header,         ///< a position or drainage area that the header cannot hold
+};
+inline constexpr int kWarningKinds = 9;
+
+/// The name of a kind, as shown in brackets: "number-text", "negative", "invalid-date",
+/// "date-order", "date-gap", "station-number", "load", "empty-line", "header".
+const char* WarningKindName(WarningKind kind);
+
+/// After this many warnings of one kind in one file, one more line gives the count of the rest.
+inline constexpr int kShownPerKind = 5;
+
+/// The share of Q x C x 0.0864 by which a load may differ from it, beyond what the rounding of
+/// the three written values allows.
+inline constexpr double kLoadTolerance = 0.05;
+
+/// One warning about a station file.
+struct StationWarning {
+  long line = 0;  ///< from 1
+  WarningKind kind = WarningKind::NumberText;
+  std::string message;
+};
+
+/// How complete the days of a stretch of calendar days are. A day has a valid value when a data
+/// line of that date holds one: a number read in full, zero or above. Days are day numbers
+/// (calendar.h).
+struct Completeness {
+  long firstDay = 0;  ///< the first and last day of the stretch, when it has any days
+  long lastDay = 0;
+  long daysInPeriod = 0;  ///< calendar days from the first to the last, both included
+  long daysQ = 0;         ///< days with a valid discharge, concentration, load
+  long daysC = 0;
+  long daysL = 0;
+  long longestGapDays = 0;  ///< the longest run of days without a valid discharge
+  long gaps = 0;            ///< the number of such runs
+};
+
+/// A calendar year's part of a station's period.
+struct YearCompleteness {
+  long year = 0;
+  Completeness days;
+};
+
+/// What the checks found in one station file.
+struct StationCheck {
+  std::string stationId;  ///< the header's identifier without surrounding blanks
+  /// In line order. After kShownPerKind warnings of one kind, the rest are counted in one line
+  /// at the first of them.
+  std::vector<StationWarning> warnings;
+  long warningCount = 0;  ///< all warnings, the counted ones included
+  Completeness period;    ///< from the first to the last valid date of the data lines read
+  std::vector<YearCompleteness> years;  ///< each calendar year of the period, in order
+};
+
+/// Checks a station file's bytes: what the summary reads silently although it is probably
+/// wrong, and how complete the days are. Looks at the lines that the summary reads (up to an
+/// empty line). Throws EngineFailure, as the summary does, for a file that the summary refuses;
+/// `decimalSeparator` is the one the summary would read the position with.
+StationCheck CheckStationFile(std::string_view bytes, const std::string& path,
+                              char decimalSeparator);
+
+/// "PATH:LINE: warning: message [kind]".
+std::string FormatWarning(const std::string& path, const StationWarning& warning);
+
+}  // namespace zark

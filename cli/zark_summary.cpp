@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     options.onFileStarted = [](const zark::SummaryInput& input) {
       std::cerr << zark::PathText(input.path) << '\n';
     };
-    options.onLeftOut = [](const zark::SummaryInput& input) {
-      std::cerr << zark::PathText(input.path) << ": left out: a summary file\n";
+    options.onLeftOut = [](const zark::SummaryInput& input, std::string_view kind) {
+      std::cerr << zark::PathText(input.path) << ": left out: " << kind << '\n';
     };
   }
 

@@ -11,6 +11,7 @@
 
 #include "file_access.h"
 #include "number_text.h"
+#include "own_files.h"
 #include "path_text.h"
 #include "result_file.h"
 
@@ -50,18 +51,11 @@ std::vector<std::string> ListDirectoryFiles(const std::filesystem::path& directo
 
 namespace {
 
-/// Whether a file's bytes begin with the summary header as a line of its own.
-bool IsSummaryText(std::string_view bytes) {
-  if (!bytes.starts_with(SummaryHeaderLine)) return false;
-  const std::string_view end = bytes.substr(SummaryHeaderLine.size());
-  return end.empty() || end.starts_with("\r\n") || end.starts_with('\n');
-}
-
 /// The row of one station file, or the failure that stopped it.
 struct RowOutcome {
   std::optional<std::string> row;
   std::optional<EngineFailure> failure;
-  bool leftOut = false;  ///< a summary file that the input allows to leave out
+  std::optional<std::string_view> leftOut = std::nullopt;  ///< what it is, when one of ours
 };
 
 RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator,
@@ -70,8 +64,9 @@ RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator,
   const std::string inputName = PathText(input.path);
   try {
     const FileBytes bytes = ReadRegularFile(input.path);
-    if (input.leaveOutSummary && IsSummaryText(bytes.view()))
-      return {std::nullopt, std::nullopt, true};
+    if (input.leaveOutSummary) {
+      if (const auto kind = OwnFileKind(bytes.view())) return {std::nullopt, std::nullopt, kind};
+    }
     StationFile station = ParseStationFile(bytes.view(), inputName, decimalSeparator);
     const SeriesSummary summary = ComputeSeriesSummary(station, inputName, decimalSeparator);
     return {writer.Row(station, summary, input.fileName), std::nullopt};
@@ -164,7 +159,7 @@ void SummariseInOrder(const std::vector<SummaryInput>& inputs, const SummaryOpti
 }  // namespace
 
 bool IsSummaryFile(const std::filesystem::path& path) {
-  return IsSummaryText(ReadFileStart(path, SummaryHeaderLine.size() + 2));
+  return OwnFileKind(ReadFileStart(path, kOwnFileKindBytes)).has_value();
 }
 
 namespace {
@@ -181,7 +176,7 @@ void WriteSummary(const std::function<ResultFile()>& open, const std::vector<Sum
     SummariseInOrder(inputs, options, *writer,
                      [&](const SummaryInput& input, RowOutcome&& outcome) {
                        if (outcome.leftOut) {
-                         if (options.onLeftOut) options.onLeftOut(input);
+                         if (options.onLeftOut) options.onLeftOut(input, *outcome.leftOut);
                          return true;
                        }
                        if (outcome.failure) {

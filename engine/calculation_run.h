@@ -44,11 +44,12 @@ struct SummaryInput {
   std::filesystem::path path;
   std::string fileName;
   std::optional<EngineFailure> failure = std::nullopt;
-  /// Found in a directory: a summary file (first line SummaryHeaderLine) is left out.
+  /// Found in a directory: a file that the zark tools wrote (own_files.h) is left out.
   bool leaveOutSummary = false;
 };
 
-/// Whether a file is a summary file: its first line is SummaryHeaderLine.
+/// Whether a file is one that the zark tools wrote (own_files.h): a summary, a completeness
+/// table or a picture.
 bool IsSummaryFile(const std::filesystem::path& path);
 
 struct SummaryOptions {
@@ -63,8 +64,8 @@ struct SummaryOptions {
   /// Called on the calling thread for each station file, in order: with one job before the
   /// file is read, with several when its row is about to be written.
   std::function<void(const SummaryInput&)> onFileStarted;
-  /// Called on the calling thread, in order, for each input left out as a summary file.
-  std::function<void(const SummaryInput&)> onLeftOut;
+  /// Called on the calling thread, in order, for each input left out, with what it is.
+  std::function<void(const SummaryInput&, std::string_view kind)> onLeftOut;
 };
 
 /// Writes the summary file of `inputs` in their order and closes every file before it returns.

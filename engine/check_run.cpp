@@ -7,6 +7,7 @@
 
 #include "file_access.h"
 #include "ordered_jobs.h"
+#include "own_files.h"
 #include "result_file.h"
 
 #include <new>
@@ -14,17 +15,6 @@
 namespace zark {
 
 namespace {
-
-/// Whether a file's bytes begin with the summary header as a line of its own.
-bool IsSummaryText(std::string_view bytes) {
-  if (!bytes.starts_with(SummaryHeaderLine)) return false;
-  const std::string_view end = bytes.substr(SummaryHeaderLine.size());
-  return end.empty() || end.starts_with("\r\n") || end.starts_with('\n');
-}
-
-bool IsOtherResult(std::string_view bytes) {
-  return IsSummaryText(bytes) || IsCheckTableText(bytes);
-}
 
 /// The checks of one station file, or the failure that stopped them.
 struct CheckOutcome {
@@ -38,7 +28,7 @@ CheckOutcome CheckFile(const SummaryInput& input, char decimalSeparator) {
   const std::string path = input.path.string();
   try {
     const FileBytes bytes = ReadRegularFile(input.path);
-    if (input.leaveOutSummary && IsOtherResult(bytes.view()))
+    if (input.leaveOutSummary && OwnFileKind(bytes.view()))
       return {std::nullopt, std::nullopt, true};
     return {CheckStationFile(bytes.view(), path, decimalSeparator), std::nullopt};
   } catch (const EngineFailure& failure) {
@@ -56,7 +46,9 @@ const SummaryInput* ResultAmongInputs(const std::filesystem::path& resultPath,
   const PathsToFile toResult(resultPath);
   for (const auto& input : inputs) {
     if (input.failure || !toResult.LeadsHere(input.path)) continue;
-    if (!(input.leaveOutSummary && IsOtherResult(ReadFileStart(input.path, 4096)))) return &input;
+    if (!(input.leaveOutSummary && OwnFileKind(ReadFileStart(input.path, kOwnFileKindBytes)))) {
+      return &input;
+    }
   }
   return nullptr;
 }

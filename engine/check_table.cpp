@@ -13,6 +13,8 @@
 
 #include "check_table.h"
 
+#include "text_encoding.h"
+
 #include "calendar.h"
 #include "number_text.h"
 #include "station_checks.h"
@@ -79,54 +81,7 @@ std::size_t Width(const std::string& text) {
   }));
 }
 
-/// The length of the valid UTF-8 sequence at the start of `bytes`, or 0.
-std::size_t Utf8SequenceLength(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 }  // namespace
-
-std::string Utf8Text(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const std::size_t length = Utf8SequenceLength(bytes);
-    if (length > 0) {
-      text.append(bytes.substr(0, length));
-      bytes.remove_prefix(length);
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(bytes.front());
-    text += static_cast<char>(0xC0 | (byte >> 6));
-    text += static_cast<char>(0x80 | (byte & 0x3F));
-    bytes.remove_prefix(1);
-  }
-  return text;
-}
 
 CheckTable::CheckTable(TableFormat format, bool perYear)
     : m_format(format), m_perYear(perYear), m_names(ColumnNames(perYear)) {
@@ -171,8 +126,8 @@ std::string CheckTable::Add(const std::string& file, const StationCheck& check) 
   std::string out;
   if (m_format == TableFormat::Csv && !m_headerGiven) out += Line(m_names);
   m_headerGiven = true;
-  const std::string name = Utf8Text(file);
-  const std::string id = Utf8Text(check.stationId);
+  const std::string name = ToUtf8(file);
+  const std::string id = ToUtf8(check.stationId);
   if (!m_perYear) {
     auto cells = Cells(name, id, check.period);
     cells.push_back(std::to_string(check.warningCount));

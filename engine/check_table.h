@@ -46,8 +46,4 @@ private:
 /// as a run writes it.
 bool IsCheckTableText(std::string_view bytes);
 
-/// A text of unknown 8-bit code page as UTF-8: valid UTF-8 stays as it is, any other byte is
-/// taken as Latin-1.
-std::string Utf8Text(std::string_view bytes);
-
 }  // namespace zark

@@ -49,13 +49,6 @@ std::optional<QSize> SizeFromText(const std::string& text) {
   return QSize(width, height);
 }
 
-/// Whether a file found in a directory is a picture, as this tool writes them.
-bool IsPictureFile(const std::filesystem::path& path) {
-  const std::string start = zark::ReadFileStart(path, 512);
-  return start.starts_with("\x89PNG\r\n\x1a\n") ||
-         (start.starts_with("<?xml") && start.find("<svg") != std::string::npos);
-}
-
 /// The files of the inputs by device and inode, so that no picture replaces one of them.
 class InputFiles {
 public:
@@ -161,8 +154,7 @@ int main(int argc, char** argv) {
 
     std::vector<zark::SummaryInput> inputs;
     for (auto& input : zark::ExpandPaths(paths)) {
-      if (input.leaveOutSummary && !input.failure &&
-          (zark::IsSummaryFile(input.path) || IsPictureFile(input.path))) {
+      if (input.leaveOutSummary && !input.failure && zark::IsSummaryFile(input.path)) {
         continue;
       }
       inputs.push_back(std::move(input));

@@ -421,17 +421,25 @@ TEST(CheckTable, TextAlignsColumnsByCharacters) {
   EXPECT_FALSE(IsCheckTableText("file,station_id\r\n"));
 }
 
-TEST(CheckTable, Utf8TextKeepsUtf8AndTakesOtherBytesAsLatin1) {
+TEST(CheckTable, TextsAreUtf8AsInTheSummary) {
+  // The same conversion as the summary's CSV: UTF-8 stays, any other text is Windows-1252.
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
       {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
       {"\xF0\x9F\x8C\x8A", "\xF0\x9F\x8C\x8A"},
       {"\xC3", "\xC3\x83"},
-      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // a surrogate is no UTF-8
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // nor an overlong form
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // a surrogate is no UTF-8
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                  // nor an overlong form
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(Utf8Text(bytes), text) << bytes;
+  for (const auto& [bytes, text] : cases) {
+    CheckTable table(TableFormat::Csv, false);
+    StationCheck check;
+    check.stationId = bytes;
+    const std::string written = table.Add(bytes, check);  // the header line, then the row
+    const std::string row = written.substr(written.find('\n') + 1);
+    EXPECT_EQ(row.substr(0, row.find(',')), text) << bytes;
+  }
 }
 
 }  // namespace

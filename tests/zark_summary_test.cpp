@@ -97,6 +97,11 @@ TEST_F(ZarkSummary, ADirectoryLeavesOutEverySummaryFileInIt) {
   Write("in/only-header.sed", SummaryHeaderLine);
   Write("in/b.txt", ExampleStation());
   Write("in/not-quite.sed", SummaryHeaderLine + ";\r\n");  // a station file that fails
+  // What the other formats and tools write beside the station files.
+  ASSERT_EQ(Run("--format csv -o in/z.csv in").status, 1);
+  ASSERT_EQ(Run("--format geojson -o in/z.geojson in").status, 1);
+  Write("in/p.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  Write("in/p.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
 
   const Outcome outcome = Run("--verbose --keep-going -o other.sed in");
   EXPECT_EQ(outcome.status, 1);
@@ -105,6 +110,10 @@ TEST_F(ZarkSummary, ADirectoryLeavesOutEverySummaryFileInIt) {
             "in/lf.sed\nin/lf.sed: left out: a summary file\n"
             "in/not-quite.sed\n"
             "in/only-header.sed\nin/only-header.sed: left out: a summary file\n"
+            "in/p.png\nin/p.png: left out: a picture\n"
+            "in/p.svg\nin/p.svg: left out: a picture\n"
+            "in/z.csv\nin/z.csv: left out: a summary file\n"
+            "in/z.geojson\nin/z.geojson: left out: a summary file\n"
             "in/zark.sed\nin/zark.sed: left out: a summary file\n"
             "in/not-quite.sed:2: file ends before its nine header lines\n");
   EXPECT_EQ(Read(dir / "other.sed"), header + RowFor("a.txt") + RowFor("b.txt"));

@@ -11,17 +11,15 @@
 
 #include "file_access.h"
 #include "number_text.h"
+#include "ordered_jobs.h"
 #include "own_files.h"
 #include "path_text.h"
 #include "result_file.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
-#include <thread>
 
 namespace zark {
 
@@ -80,80 +78,23 @@ RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator,
 }
 
 /// Summarises the inputs and hands each outcome to `consume` on the calling thread, in input
-/// order, until it returns false. With several jobs, worker threads read and summarise up to
-/// `jobs` files at once and run at most a few outcomes ahead of `consume`; outcomes are the
-/// same as with one job, since each file is summarised on its own.
+/// order, until it returns false (ordered_jobs.h). With one job, onFileStarted comes before a
+/// file is read, so that a window can show it meanwhile; with several, before its row is
+/// written.
 void SummariseInOrder(const std::vector<SummaryInput>& inputs, const SummaryOptions& options,
                       const SummaryWriter& writer,
                       const std::function<bool(const SummaryInput&, RowOutcome&&)>& consume) {
-  const char separator = options.decimalSeparator;
-  const std::size_t jobs = std::min<std::size_t>(std::max(options.jobs, 1u), inputs.size());
-  if (jobs <= 1) {
-    for (const auto& input : inputs) {
-      if (options.onFileStarted) options.onFileStarted(input);
-      if (!consume(input, SummariseFile(input, separator, writer))) return;
-    }
-    return;
-  }
-
-  const std::size_t window = 4 * jobs;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::optional<RowOutcome>> outcomes(inputs.size());
-  std::size_t nextToClaim = 0;
-  std::size_t nextToConsume = 0;
-  bool stop = false;
-
-  const auto work = [&] {
-    for (;;) {
-      std::size_t index = 0;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] {
-          return stop || nextToClaim >= inputs.size() || nextToClaim < nextToConsume + window;
-        });
-        if (stop || nextToClaim >= inputs.size()) return;
-        index = nextToClaim++;
-      }
-      RowOutcome outcome = SummariseFile(inputs[index], separator, writer);
-      {
-        std::lock_guard lock(mutex);
-        outcomes[index] = std::move(outcome);
-      }
-      changed.notify_all();
-    }
-  };
-
-  std::vector<std::jthread> workers;
-  // Declared after the workers, so it is destroyed first: the workers stop before they join,
-  // however this function is left.
-  struct StopOnExit {
-    std::mutex& mutex;
-    std::condition_variable& changed;
-    bool& stop;
-    ~StopOnExit() {
-      {
-        std::lock_guard lock(mutex);
-        stop = true;
-      }
-      changed.notify_all();
-    }
-  } stopOnExit{mutex, changed, stop};
-  for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back(work);
-
-  for (std::size_t index = 0; index < inputs.size(); ++index) {
-    RowOutcome outcome;
-    {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return outcomes[index].has_value(); });
-      outcome = std::move(*outcomes[index]);
-      outcomes[index].reset();
-      nextToConsume = index + 1;
-    }
-    changed.notify_all();
-    if (options.onFileStarted) options.onFileStarted(inputs[index]);
-    if (!consume(inputs[index], std::move(outcome))) return;
-  }
+  const bool oneJob = std::min<std::size_t>(std::max(options.jobs, 1u), inputs.size()) <= 1;
+  RunInOrder(
+      inputs.size(), options.jobs,
+      [&](std::size_t index) {
+        if (oneJob && options.onFileStarted) options.onFileStarted(inputs[index]);
+        return SummariseFile(inputs[index], options.decimalSeparator, writer);
+      },
+      [&](std::size_t index, RowOutcome&& outcome) {
+        if (!oneJob && options.onFileStarted) options.onFileStarted(inputs[index]);
+        return consume(inputs[index], std::move(outcome));
+      });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "check_run.h"
 #include "command_line.h"
+#include "path_text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -30,10 +31,8 @@ public:
   void Error(const zark::EngineFailure& failure) override {
     std::cerr << zark::FormatError(failure) + '\n';
   }
-  void LeftOut(const zark::SummaryInput& input) override {
-    if (m_verbose) {
-      std::cerr << input.path.string() + ": left out: a summary file or a completeness table\n";
-    }
+  void LeftOut(const zark::SummaryInput& input, std::string_view kind) override {
+    if (m_verbose) std::cerr << zark::PathText(input.path) << ": left out: " << kind << '\n';
   }
 
 private:

@@ -8,6 +8,7 @@
 #include "file_access.h"
 #include "ordered_jobs.h"
 #include "own_files.h"
+#include "path_text.h"
 #include "result_file.h"
 
 #include <new>
@@ -20,16 +21,17 @@ namespace {
 struct CheckOutcome {
   std::optional<StationCheck> check;
   std::optional<EngineFailure> failure;
-  bool leftOut = false;
+  std::optional<std::string_view> leftOut = std::nullopt;  ///< what it is, when one of ours
 };
 
 CheckOutcome CheckFile(const SummaryInput& input, char decimalSeparator) {
   if (input.failure) return {std::nullopt, *input.failure};
-  const std::string path = input.path.string();
+  const std::string path = PathText(input.path);
   try {
     const FileBytes bytes = ReadRegularFile(input.path);
-    if (input.leaveOutSummary && OwnFileKind(bytes.view()))
-      return {std::nullopt, std::nullopt, true};
+    if (input.leaveOutSummary) {
+      if (const auto kind = OwnFileKind(bytes.view())) return {std::nullopt, std::nullopt, kind};
+    }
     return {CheckStationFile(bytes.view(), path, decimalSeparator), std::nullopt};
   } catch (const EngineFailure& failure) {
     return {std::nullopt, failure};
@@ -87,12 +89,12 @@ CheckRunCounts WriteCheckTable(const std::optional<std::filesystem::path>& resul
         [&](std::size_t index, CheckOutcome&& outcome) {
           const SummaryInput& input = inputs[index];
           if (outcome.leftOut) {
-            report.LeftOut(input);
+            report.LeftOut(input, *outcome.leftOut);
           } else if (outcome.failure) {
             ++counts.errors;
             report.Error(*outcome.failure);
           } else {
-            const std::string path = input.path.string();
+            const std::string path = PathText(input.path);
             for (const auto& warning : outcome.check->warnings) report.Warning(path, warning);
             counts.warnings += outcome.check->warningCount;
             file.Write(table.Add(path, *outcome.check));

@@ -29,8 +29,8 @@ public:
   virtual void Warning(const std::string& path, const StationWarning& warning) = 0;
   /// A station file that the summary refuses, or a result file that cannot be written.
   virtual void Error(const EngineFailure& failure) = 0;
-  /// An input found in a directory that is a summary file or a completeness table.
-  virtual void LeftOut(const SummaryInput& /*input*/) {}
+  /// An input found in a directory that the tools wrote, with what it is (own_files.h).
+  virtual void LeftOut(const SummaryInput& /*input*/, std::string_view /*kind*/) {}
 };
 
 struct CheckRunCounts {

@@ -12,6 +12,7 @@
 
 #include "file_access.h"
 #include "number_text.h"
+#include "path_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,7 @@ StationPictures ParseStationPictures(std::string_view bytes, const std::string& 
 
 StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator) {
   const FileBytes bytes = ReadRegularFile(path);
-  return ParseStationPictures(bytes.view(), path.string(), decimalSeparator);
+  return ParseStationPictures(bytes.view(), PathText(path), decimalSeparator);
 }
 
 }  // namespace zark

@@ -12,6 +12,7 @@
 
 #include "command_line.h"
 #include "file_access.h"
+#include "path_text.h"
 #include "result_file.h"
 #include "station_charts.h"
 #include "station_pictures.h"
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
   const std::string extension = "." + format;
 
   try {
-    const std::filesystem::path directory(output);
+    const std::filesystem::path directory = zark::PathFromText(output);
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (!std::filesystem::is_directory(directory)) {
@@ -191,13 +192,14 @@ int main(int argc, char** argv) {
         const std::filesystem::path picture =
             directory / std::filesystem::path(input.fileName).stem().concat(extension);
         if (inputFiles.Holds(picture)) {
-          throw zark::EngineFailure(input.path.string(), 0,
-                                    "picture " + picture.string() + " is one of the station files");
+          throw zark::EngineFailure(
+              zark::PathText(input.path), 0,
+              "picture " + zark::PathText(picture) + " is one of the station files");
         }
         if (!written.insert(picture.lexically_normal()).second) {
-          throw zark::EngineFailure(
-              input.path.string(), 0,
-              "picture " + picture.string() + " was drawn from an earlier file of the same name");
+          throw zark::EngineFailure(zark::PathText(input.path), 0,
+                                    "picture " + zark::PathText(picture) +
+                                        " was drawn from an earlier file of the same name");
         }
         zark::ResultFile file(picture);
         file.Write(std::string_view(drawn.bytes.constData(),

@@ -200,8 +200,8 @@ TEST_F(ZarkCheck, ADirectoryStandsForItsStationFiles) {
   outcome = Run("--verbose --format csv -o in/table.csv in");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err,
-            "in/table.csv: left out: a summary file or a completeness table\n"
-            "in/zark.sed: left out: a summary file or a completeness table\n");
+            "in/table.csv: left out: a completeness table\n"
+            "in/zark.sed: left out: a summary file\n");
   EXPECT_EQ(Read(dir / "in" / "table.csv"), kCsvHeader + rows);
   EXPECT_EQ(Run("-o in/table.csv in").status, 0);
   EXPECT_EQ(Run("--format csv in").out, kCsvHeader + rows);

@@ -106,12 +106,24 @@ void RadixSort(float* values, std::size_t count, std::vector<std::uint32_t>& scr
 
 void SortSlots(ValueSeries& series, long lo, long hi, std::vector<std::uint32_t>& scratch) {
   if (lo >= hi) return;
-  const auto count = static_cast<std::size_t>(hi - lo + 1);
-  float* first = series.data() + lo;
+  // The missing markers come first in the sorted order and are all alike: gather them at the
+  // front and sort only the values behind them, so that missing days cost no sorting and no
+  // sort buffer. Walking down, each value is kept at the next free place from the top (never
+  // below the place it is read from), without a branch on whether it is missing.
+  float* const slots = series.data();
+  long top = hi;
+  for (long at = hi; at >= lo; --at) {
+    const float value = slots[at];
+    slots[top] = value;
+    top -= value != MissingValue;
+  }
+  std::fill(slots + lo, slots + top + 1, MissingValue);
+  float* const values = slots + top + 1;
+  const auto count = static_cast<std::size_t>(hi - top);
   if (count < 256) {
-    std::sort(first, first + count, [](float a, float b) { return SortKey(a) < SortKey(b); });
+    std::sort(values, values + count, [](float a, float b) { return SortKey(a) < SortKey(b); });
   } else {
-    RadixSort(first, count, scratch);
+    RadixSort(values, count, scratch);
   }
 }
 

@@ -6,7 +6,8 @@
 #   bench/whole_run.sh [DATA_DIR] [REPETITIONS]
 #
 # DATA_DIR defaults to bench/data/s200 (200 stations of 30 years, about 80 MB), which is
-# generated on first use. BUILD names the build directory (default: build). BASELINE may name
+# generated on first use; bench/data/s200r is generated as real records are (30 % of C and L
+# missing, numbers like 459, 42.2, 0.05). BUILD names the build directory (default: build). BASELINE may name
 # another zark-summary binary (an older build, say) to time with --jobs 1 in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,8 +16,18 @@ data="${1:-bench/data/s200}"
 repetitions="${2:-7}"
 
 if [ ! -d "$data" ]; then
-  echo "Generating $data (200 stations, 30 years each)"
-  "$build/tools/zark-make-stations" -o "$data" -n 200 --min-years 30 --max-years 30 --seed 4
+  case "$data" in
+    *s200r)
+      # As real records are: 30 % of C and L missing, numbers in short forms.
+      echo "Generating $data (200 stations, 30 years each, realistic numbers)"
+      "$build/tools/zark-make-stations" -o "$data" -n 200 --min-years 30 --max-years 30 --seed 4 \
+        --missing 30 --short-numbers
+      ;;
+    *)
+      echo "Generating $data (200 stations, 30 years each)"
+      "$build/tools/zark-make-stations" -o "$data" -n 200 --min-years 30 --max-years 30 --seed 4
+      ;;
+  esac
 fi
 summary="$build/cli/zark-summary"
 result="$(mktemp -d)"

@@ -105,6 +105,22 @@ const char* ScanLine(const char* at, const char* end, OnSpace&& onSpace) {
   return at;
 }
 
+/// Whether two year texts of data lines are the same. Each is followed by at least eight
+/// bytes of its line (six more fields, each with its space), so a short text is compared as one
+/// machine word.
+inline bool SameYearText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() > 8) return a == b;
+  std::uint64_t wordA;
+  std::uint64_t wordB;
+  std::memcpy(&wordA, a.data(), sizeof wordA);
+  std::memcpy(&wordB, b.data(), sizeof wordB);
+  const std::uint64_t used =
+      a.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * a.size())) - 1;
+  if constexpr (std::endian::native == std::endian::little) return ((wordA ^ wordB) & used) == 0;
+  return a == b;
+}
+
 /// Builds failures for one file, with line numbers from 1.
 class Failures {
 public:
@@ -256,10 +272,12 @@ StationFile Parse(std::string_view bytes, const std::string& path, char decimalS
   long k = kHeaderLines;
   for (; k < n; ++k) {
     const char* const start = at;
-    std::size_t spaces[8];  // positions of the first eight; every field is followed by one
+    // Positions of the first eight spaces (every field is followed by one); later ones all go
+    // to the last entry, which keeps the store free of a branch.
+    std::size_t spaces[9];
     int count = 0;
     const char* lineEnd = ScanLine(at, end, [&](const char* space) {
-      if (count < 8) spaces[count] = static_cast<std::size_t>(space - start);
+      spaces[std::min(count, 8)] = static_cast<std::size_t>(space - start);
       ++count;
     });
     at = lineEnd == end ? end : lineEnd + 1;
@@ -286,7 +304,7 @@ StationFile Parse(std::string_view bytes, const std::string& path, char decimalS
     // Days of a year share its text: read it once.
     const std::string_view yearText = field(2);
     std::optional<double> year = lastYearValue;
-    if (yearText != lastYearText) {
+    if (!SameYearText(yearText, lastYearText)) {
       year = NumberFromText(yearText);
       if (!year) fail.At(k, "year is out of range");
       lastYearText = yearText;
@@ -362,7 +380,7 @@ std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view byte
     };
 
     const std::string_view yearText = field(2);
-    if (yearText != lastYearText) {
+    if (!SameYearText(yearText, lastYearText)) {
       lastYear = whole(yearText);
       lastYearText = yearText;
     }

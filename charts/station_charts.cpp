@@ -169,11 +169,12 @@ Chart Completeness(const zark::StationPictures& pictures) {
     bars.kind = ChartSeries::Kind::kBars;
     bars.barWidth = 0.26;
     bars.barOffset = (k - 1) * 0.27;
-    for (const zark::YearOfRecord& year : pictures.completeness) {
-      const long days = k == 0 ? year.daysQ : k == 1 ? year.daysC : year.daysL;
+    for (const zark::YearCompleteness& year : pictures.completeness) {
+      const zark::Completeness& c = year.days;
+      const long days = k == 0 ? c.daysQ : k == 1 ? c.daysC : c.daysL;
       bars.points.emplace_back(
-          year.year, year.periodDays > 0
-                         ? 100.0 * static_cast<double>(days) / static_cast<double>(year.periodDays)
+          year.year, c.daysInPeriod > 0
+                         ? 100.0 * static_cast<double>(days) / static_cast<double>(c.daysInPeriod)
                          : 0.0);
     }
     chart.series.push_back(std::move(bars));

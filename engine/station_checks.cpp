@@ -271,37 +271,6 @@ private:
   long m_total = 0;
 };
 
-/// The values of a day that are valid.
-enum DayFlags : std::uint8_t { kValidQ = 1, kValidC = 2, kValidL = 4 };
-
-/// A data line's date and the values it holds.
-struct DatedLine {
-  std::int32_t day;
-  std::uint8_t flags;
-};
-
-Completeness Measure(const std::vector<std::uint8_t>& flags, long periodStart, long first,
-                     long last) {
-  Completeness c;
-  c.firstDay = first;
-  c.lastDay = last;
-  c.daysInPeriod = last - first + 1;
-  long run = 0;
-  for (long day = first; day <= last; ++day) {
-    const std::uint8_t f = flags[static_cast<std::size_t>(day - periodStart)];
-    c.daysQ += (f & kValidQ) != 0;
-    c.daysC += (f & kValidC) != 0;
-    c.daysL += (f & kValidL) != 0;
-    if ((f & kValidQ) != 0) {
-      run = 0;
-    } else {
-      if (run++ == 0) ++c.gaps;
-      c.longestGapDays = std::max(c.longestGapDays, run);
-    }
-  }
-  return c;
-}
-
 class Checker final : public StationLineObserver {
 public:
   explicit Checker(char decimalSeparator) : m_separator(decimalSeparator) {}
@@ -386,22 +355,9 @@ public:
     check.stationId = std::string(Trimmed(station.idText));
     check.warningCount = m_log.Total();
     check.warnings = m_log.Take();
-    if (m_dated.empty()) return check;
-
-    const auto [earliest, latest] =
-        std::minmax_element(m_dated.begin(), m_dated.end(),
-                            [](const DatedLine& a, const DatedLine& b) { return a.day < b.day; });
-    const long first = earliest->day;
-    const long last = latest->day;
-    std::vector<std::uint8_t> flags(static_cast<std::size_t>(last - first + 1), 0);
-    for (const DatedLine& dated : m_dated)
-      flags[static_cast<std::size_t>(dated.day - first)] |= dated.flags;
-    check.period = Measure(flags, first, first, last);
-    for (long year = DateOfDay(first).year; year <= DateOfDay(last).year; ++year) {
-      const long from = std::max(first, DayNumber(year, 1, 1));
-      const long to = std::min(last, DayNumber(year, 12, 31));
-      check.years.push_back({year, Measure(flags, first, from, to)});
-    }
+    RecordCompleteness completeness = MeasureCompleteness(m_dated);
+    check.period = completeness.period;
+    check.years = std::move(completeness.years);
     return check;
   }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "completeness.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,26 +40,6 @@ struct StationWarning {
   std::string message;
 };
 
-/// How complete the days of a stretch of calendar days are. A day has a valid value when a data
-/// line of that date holds one: a number read in full, zero or above. Days are day numbers
-/// (calendar.h).
-struct Completeness {
-  long firstDay = 0;  ///< the first and last day of the stretch, when it has any days
-  long lastDay = 0;
-  long daysInPeriod = 0;  ///< calendar days from the first to the last, both included
-  long daysQ = 0;         ///< days with a valid discharge, concentration, load
-  long daysC = 0;
-  long daysL = 0;
-  long longestGapDays = 0;  ///< the longest run of days without a valid discharge
-  long gaps = 0;            ///< the number of such runs
-};
-
-/// A calendar year's part of a station's period.
-struct YearCompleteness {
-  long year = 0;
-  Completeness days;
-};
-
 /// What the checks found in one station file.
 struct StationCheck {
   std::string stationId;  ///< the header's identifier without surrounding blanks
@@ -65,7 +47,9 @@ struct StationCheck {
   /// at the first of them.
   std::vector<StationWarning> warnings;
   long warningCount = 0;  ///< all warnings, the counted ones included
-  Completeness period;    ///< from the first to the last valid date of the data lines read
+  /// From the first to the last valid date of the data lines read. A day has a valid value
+  /// when a line of that date holds one: a number read in full, zero or above.
+  Completeness period;
   std::vector<YearCompleteness> years;  ///< each calendar year of the period, in order
 };
 

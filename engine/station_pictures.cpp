@@ -10,6 +10,7 @@
 
 #include "station_pictures.h"
 
+#include "calendar.h"
 #include "file_access.h"
 #include "number_text.h"
 #include "path_text.h"
@@ -109,7 +110,21 @@ StationPictures MakeStationPictures(StationFile station,
 
   pictures.flowDuration = FlowDurationCurve(daily.discharge);
   pictures.rating = FitRatingCurve(daily.discharge, daily.concentration);
-  pictures.completeness = CompletenessByYear(station, dates.first(days));
+  // A day holds a value when it is not the missing marker: the same values the charts draw.
+  std::vector<DatedLine> dated;
+  dated.reserve(days);
+  for (std::size_t i = 0; i < days; ++i) {
+    const std::chrono::year_month_day date = dates[i];
+    const auto slot = 9 + i;
+    dated.push_back(
+        {static_cast<std::int32_t>(DayNumber(static_cast<int>(date.year()),
+                                             static_cast<int>(static_cast<unsigned>(date.month())),
+                                             static_cast<int>(static_cast<unsigned>(date.day())))),
+         static_cast<std::uint8_t>((station.q[slot] != MissingValue ? kValidQ : 0) |
+                                   (station.c[slot] != MissingValue ? kValidC : 0) |
+                                   (station.l[slot] != MissingValue ? kValidL : 0))});
+  }
+  pictures.completeness = MeasureCompleteness(dated).years;
   pictures.station = std::move(station);
   return pictures;
 }

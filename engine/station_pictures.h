@@ -1,7 +1,7 @@
 #pragma once
 
+#include "completeness.h"
 #include "station_file.h"
-#include "yearly_completeness.h"
 
 #include <chrono>
 #include <filesystem>
@@ -45,7 +45,7 @@ struct StationPictures {
   DailyValues daily;
   std::vector<DurationPoint> flowDuration;
   std::optional<RatingFit> rating;  ///< none with fewer than two distinct discharges to fit
-  std::vector<YearOfRecord> completeness;
+  std::vector<YearCompleteness> completeness;
 };
 
 /// The flow-duration curve of the valid values of `values`: in descending order of value, the

@@ -175,9 +175,9 @@ TEST(ParseStationPictures, DailyValuesInDateOrderWithEveryPicture) {
 
   ASSERT_EQ(pictures.completeness.size(), 2u);
   EXPECT_EQ(pictures.completeness[0].year, 2000);
-  EXPECT_EQ(pictures.completeness[0].periodDays, 2);
-  EXPECT_EQ(pictures.completeness[1].daysQ, 1);
-  EXPECT_EQ(pictures.completeness[1].daysC, 2);
+  EXPECT_EQ(pictures.completeness[0].days.daysInPeriod, 2);
+  EXPECT_EQ(pictures.completeness[1].days.daysQ, 1);
+  EXPECT_EQ(pictures.completeness[1].days.daysC, 2);
   EXPECT_EQ(pictures.station.idText, "GAUGE7");
 }
 

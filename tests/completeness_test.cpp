@@ -1,10 +1,14 @@
 // Completeness by calendar year on small records whose counts can be read off.
 
-#include "yearly_completeness.h"
+#include "completeness.h"
 
+#include "calendar.h"
 #include "number_text.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
 
 namespace zark {
 namespace {
@@ -20,22 +24,33 @@ struct Day {
 
 constexpr float M = MissingValue;
 
-std::vector<YearOfRecord> Completeness(const std::vector<Day>& days) {
-  StationFile station;
-  station.q.assign(9, M);
-  station.c.assign(9, M);
-  station.l.assign(9, M);
-  std::vector<year_month_day> dates;
+/// A year's row as {year, days in the period, days with Q, with C, with L}.
+struct YearRow {
+  long year;
+  long periodDays;
+  long daysQ;
+  long daysC;
+  long daysL;
+  bool operator==(const YearRow&) const = default;
+};
+
+std::vector<YearRow> Completeness(const std::vector<Day>& days) {
+  std::vector<DatedLine> lines;
   for (const Day& day : days) {
-    station.q.push_back(day.q);
-    station.c.push_back(day.c);
-    station.l.push_back(day.l);
-    dates.push_back(day.date);
+    const auto values = static_cast<std::uint8_t>(
+        (day.q != M ? kValidQ : 0) | (day.c != M ? kValidC : 0) | (day.l != M ? kValidL : 0));
+    lines.push_back({static_cast<std::int32_t>(
+                         DayNumber(static_cast<int>(day.date.year()),
+                                   static_cast<int>(static_cast<unsigned>(day.date.month())),
+                                   static_cast<int>(static_cast<unsigned>(day.date.day())))),
+                     values});
   }
-  station.q.push_back(0);
-  station.c.push_back(0);
-  station.l.push_back(0);
-  return CompletenessByYear(station, dates);
+  std::vector<YearRow> rows;
+  for (const YearCompleteness& year : MeasureCompleteness(lines).years) {
+    rows.push_back(
+        {year.year, year.days.daysInPeriod, year.days.daysQ, year.days.daysC, year.days.daysL});
+  }
+  return rows;
 }
 
 /// Every day from `first` to `last` with the same values.
@@ -47,16 +62,12 @@ std::vector<Day> EveryDay(sys_days first, sys_days last, float q, float c, float
   return run;
 }
 
-}  // namespace
-
-void PrintTo(const YearOfRecord& y, std::ostream* out) {
+void PrintTo(const YearRow& y, std::ostream* out) {
   *out << "{" << y.year << ", " << y.periodDays << ", " << y.daysQ << ", " << y.daysC << ", "
        << y.daysL << "}";
 }
 
-namespace {
-
-TEST(CompletenessByYear, CountsValidDaysAgainstEachYearsPartOfThePeriod) {
+TEST(MeasureCompleteness, CountsValidDaysAgainstEachYearsPartOfThePeriod) {
   const auto leapYear = EveryDay(sys_days(2000y / 1 / 1), sys_days(2000y / 12 / 31), 1, 2, 3);
   auto acrossNewYear = EveryDay(sys_days(1999y / 12 / 30), sys_days(2000y / 1 / 2), 1, 2, 3);
   acrossNewYear[1].c = M;  // 1999-12-31 without concentration
@@ -74,7 +85,7 @@ TEST(CompletenessByYear, CountsValidDaysAgainstEachYearsPartOfThePeriod) {
   struct Case {
     const char* name;
     std::vector<Day> days;
-    std::vector<YearOfRecord> expected;
+    std::vector<YearRow> expected;
   };
   const Case cases[] = {
       {"no data line", {}, {}},

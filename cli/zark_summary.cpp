@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
 
   try {
     const auto inputs = zark::ExpandPaths(paths);
-    const auto failures = output == "-"
-                              ? zark::WriteSummaryToStandardOutput(inputs, options)
-                              : zark::WriteSummaryFile(zark::PathFromText(output), inputs, options);
+    const auto result = zark::ResultPathArgument(output);
+    const auto failures = result ? zark::WriteSummaryFile(*result, inputs, options)
+                                 : zark::WriteSummaryToStandardOutput(inputs, options);
     for (const auto& failure : failures) std::cerr << failure.what() << '\n';
     return failures.empty() ? zark::kExitSuccess : zark::kExitFailure;
   } catch (const std::exception& other) {

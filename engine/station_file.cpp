@@ -105,9 +105,9 @@ const char* ScanLine(const char* at, const char* end, OnSpace&& onSpace) {
   return at;
 }
 
-/// Whether two year texts of data lines are the same. Each is followed by at least eight
-/// bytes of its line (six more fields, each with its space), so a short text is compared as one
-/// machine word.
+/// Whether two year texts of data lines are the same. Each begins with the first of at least
+/// eight spaces of its line, so its first eight bytes lie within the line and a short text is
+/// compared as one machine word.
 inline bool SameYearText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   if (a.size() > 8) return a == b;

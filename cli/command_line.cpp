@@ -33,6 +33,12 @@ std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv) {
   return std::nullopt;
 }
 
+CLI::Option* AddOutputOption(CLI::App& app, std::string& output, const std::string& description) {
+  return app.add_option("-o,--output", output, description)->check([](const std::string& text) {
+    return text.empty() ? std::string("the path is empty") : std::string();
+  });
+}
+
 std::optional<std::filesystem::path> ResultPathArgument(const std::string& text) {
   if (text == "-") return std::nullopt;
   return PathFromText(text);
@@ -55,6 +61,8 @@ std::vector<SummaryInput> ExpandPaths(const std::vector<std::string>& paths) {
       continue;
     }
     for (auto& name : names) {
+      // What a killed run left behind is no station file, however little it holds.
+      if (IsTemporaryResultName(name)) continue;
       inputs.push_back({path / PathFromText(name), std::move(name), std::nullopt, true});
     }
   }

@@ -10,7 +10,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace zark {
 
@@ -32,12 +33,16 @@ extern const char* const kVersion;
 /// kExitUsage after a usage error (the message is printed).
 std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv);
 
+/// Adds the -o/--output option that every tool has; an empty path is a usage error.
+CLI::Option* AddOutputOption(CLI::App& app, std::string& output, const std::string& description);
+
 /// The result path of an -o option: empty for "-", standard output.
 std::optional<std::filesystem::path> ResultPathArgument(const std::string& text);
 
 /// The station files that the paths stand for, in order: a file stands for itself; a
-/// directory for its files in name order, of which summary files written earlier are left
-/// out when they are read. A directory that cannot be listed is an input that fails.
+/// directory for its files in name order, of which the files the tools wrote are left out when
+/// they are read (own_files.h), and the temporary files of interrupted runs at once. A directory
+/// that cannot be listed is an input that fails.
 std::vector<SummaryInput> ExpandPaths(const std::vector<std::string>& paths);
 
 }  // namespace zark

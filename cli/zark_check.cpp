@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   app.add_option("--format", format, "Completeness table as aligned text or as CSV")
       ->check(CLI::IsMember({"text", "csv"}))
       ->capture_default_str();
-  app.add_option("-o,--output", output, "Completeness table file, - for standard output")
+  zark::AddOutputOption(app, output, "Completeness table file, - for standard output")
       ->capture_default_str();
   app.add_flag("--per-year", perYear, "One row per station and calendar year");
   app.add_flag("--strict", strict, "Exit with status 1 when any warning was given");

@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
   bool verbose = false;
   unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
   std::vector<std::string> paths;
-  app.add_option("-o,--output", output,
-                 "Result file, - for standard output (default: zark.sed, zark.csv or "
-                 "zark.geojson in the current directory)");
+  zark::AddOutputOption(app, output,
+                        "Result file, - for standard output (default: zark.sed, zark.csv or "
+                        "zark.geojson in the current directory)");
   app.add_option("--format", format,
                  "sed: the semicolon-separated legacy file; csv: UTF-8 CSV for pandas, R and "
                  "spreadsheets; geojson: a point per station for a GIS")

@@ -73,7 +73,8 @@ CheckRunCounts WriteCheckTable(const std::optional<std::filesystem::path>& resul
                                CheckReport& report) {
   CheckRunCounts counts;
   if (resultPath && ResultAmongInputs(*resultPath, inputs)) {
-    report.Error(EngineFailure(resultPath->string(), 0, "result file is one of the station files"));
+    report.Error(
+        EngineFailure(PathText(*resultPath), 0, "result file is one of the station files"));
     ++counts.errors;
     return counts;
   }

@@ -12,6 +12,7 @@
 #include "engine_failure.h"
 #include "file_access.h"
 #include "path_text.h"
+#include "standard_streams.h"
 
 #include <algorithm>
 #include <atomic>
@@ -125,18 +126,27 @@ private:
 // read in a handler. One result file at a time is covered; that is all a process writes.
 std::filesystem::path::value_type g_pendingPath[4096];
 std::atomic<bool> g_pending{false};
+// Its descriptor: Windows removes no file that is open, so the handler closes it first.
+std::atomic<int> g_pendingDescriptor{-1};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 bool CoverBySignals(const std::filesystem::path& temporary) {
   const auto& name = temporary.native();
   if (name.size() >= std::size(g_pendingPath) || g_pending.load()) return false;
   std::copy(name.c_str(), name.c_str() + name.size() + 1, g_pendingPath);
+  g_pendingDescriptor.store(-1);
   g_pending.store(true);
   return true;
 }
 
 extern "C" void RemoveTemporaryAndExit(int signal) {
-  if (g_pending.exchange(false)) RemoveFile(g_pendingPath);
+  if (g_pending.exchange(false)) {
+#ifdef _WIN32
+    const int descriptor = g_pendingDescriptor.exchange(-1);
+    if (descriptor >= 0) CloseDescriptor(descriptor);
+#endif
+    RemoveFile(g_pendingPath);
+  }
   _exit(128 + signal);
 }
 
@@ -150,41 +160,59 @@ std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
 
 }  // namespace
 
-ResultFile::ResultFile(const std::filesystem::path& path)
-    : m_name(PathText(path)), m_target(ResolvedPath(path)) {
+ResultFile::ResultFile(const std::filesystem::path& path) : m_name(PathText(path)) {
+  m_buffer.reserve(kBufferSize);
+  // The path as given first, links followed: /dev/stdout leads to a pipe through a link whose
+  // target is no path at all.
   FileStatus status{};
-  const bool exists = StatusOfPath(m_target, status) == 0;
+  const bool exists = StatusOfPath(path, status) == 0;
   const auto type = status.st_mode & S_IFMT;
   if (exists && type == S_IFDIR) Fail("cannot create result file", EISDIR);
 
   if (exists && type != S_IFREG) {
-    m_descriptor = OpenDirectly(m_target);
+    m_target = path;
+    m_descriptor = OpenDirectly(path);
     if (m_descriptor < 0 && errno == ENXIO) {
+#ifdef S_IFSOCK
+      if (type == S_IFSOCK) throw EngineFailure(m_name, 0, "cannot create result file: a socket");
+#endif
       throw EngineFailure(m_name, 0, "cannot create result file: no process reads from it");
     }
     if (m_descriptor < 0) Fail("cannot create result file", errno);
-  } else {
-    // A file that may not be written is not replaced either.
-    if (exists && !MayWrite(m_target)) Fail("cannot create result file", errno);
-    [[maybe_unused]] const EndingSignalsHeld held;
-    for (int attempt = 0; m_descriptor < 0; ++attempt) {
-      m_temporary = TemporaryPathBeside(m_target);
-      m_descriptor = CreateExclusively(m_temporary);
-      if (m_descriptor < 0 && (errno != EEXIST || attempt == 100)) {
-        const int error = errno;
+    return;
+  }
+
+  // A regular file, or none yet: replaced through a temporary file beside the file that the
+  // path leads to, so that a link stays a link.
+  m_target = ResolvedPath(path);
+  // A file that may not be written is not replaced either.
+  if (exists && !MayWrite(m_target)) Fail("cannot create result file", errno);
+  [[maybe_unused]] const EndingSignalsHeld held;
+  for (int attempt = 0; m_descriptor < 0; ++attempt) {
+    m_temporary = TemporaryPathBeside(m_target);
+    // Made known to the handler before it exists, so that no thread's signal can find it
+    // unknown; the name is random, and a name taken already is given up at once.
+    m_covered = CoverBySignals(m_temporary);
+    m_descriptor = CreateExclusively(m_temporary);
+    if (m_descriptor < 0) {
+      const int error = errno;
+      if (m_covered) g_pending.store(false);
+      m_covered = false;
+      if (error != EEXIST || attempt == 100) {
         m_temporary.clear();
         Fail("cannot create result file", error);
       }
     }
-    // A path too long for the handler's buffer stays uncovered: a signal would leave the
-    // temporary file behind, never a cut result.
-    m_covered = CoverBySignals(m_temporary);
-    if (exists) KeepMode(m_descriptor, static_cast<unsigned>(status.st_mode));
   }
-  m_buffer.reserve(kBufferSize);
+  if (m_covered) g_pendingDescriptor.store(m_descriptor);
+  if (exists) KeepMode(m_descriptor, static_cast<unsigned>(status.st_mode));
 }
 
 ResultFile::ResultFile(StandardOutput) : m_name("standard output"), m_descriptor(1) {
+  if (StandardStreamWasClosed(1)) {
+    m_descriptor = -1;
+    throw EngineFailure(m_name, 0, "cannot write result file: standard output is closed");
+  }
 #ifdef _WIN32
   _setmode(m_descriptor, _O_BINARY);  // line ends as written
 #endif
@@ -244,6 +272,15 @@ void ResultFile::Close() {
 
 void ResultFile::Fail(const std::string& what, int error) {
   throw EngineFailure(m_name, 0, what + ": " + std::strerror(error));
+}
+
+bool IsTemporaryResultName(std::string_view name) {
+  constexpr std::string_view kStart = ".zark-";
+  constexpr std::string_view kEnd = ".tmp";
+  if (name.size() != kStart.size() + 12 + kEnd.size()) return false;
+  if (!name.starts_with(kStart) || !name.ends_with(kEnd)) return false;
+  const std::string_view hex = name.substr(kStart.size(), 12);
+  return hex.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 void RemoveTemporaryResultOnSignals() {

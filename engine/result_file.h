@@ -42,6 +42,9 @@ private:
   std::string m_buffer;
 };
 
+/// Whether a file name is that of a result's temporary file, as a killed run may leave it.
+bool IsTemporaryResultName(std::string_view name);
+
 /// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file of a result that is
 /// being written and end the process with 128 + the signal number. For command-line tools
 /// and the program's start-up.

@@ -11,15 +11,26 @@
 
 namespace zark {
 
+namespace {
+
+bool g_closed[3] = {};
+
+}  // namespace
+
 void ProtectStandardStreams() {
 #ifndef _WIN32
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1) continue;
+    g_closed[descriptor] = true;
     // The lowest free number is taken: the closed stream's own, since the ones before are open.
     const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != descriptor) close(opened);
   }
 #endif
+}
+
+bool StandardStreamWasClosed(int descriptor) {
+  return descriptor >= 0 && descriptor <= 2 && g_closed[descriptor];
 }
 
 }  // namespace zark

@@ -6,4 +6,8 @@ namespace zark {
 /// that no file opened later takes its number and receives what is meant for that stream.
 void ProtectStandardStreams();
 
+/// Whether ProtectStandardStreams found standard output (1) or another of the three closed:
+/// a result meant for it would go nowhere.
+bool StandardStreamWasClosed(int descriptor);
+
 }  // namespace zark

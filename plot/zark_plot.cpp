@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
   bool keepGoing = false;
   unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
   std::vector<std::string> paths;
-  app.add_option("-o,--output", output,
-                 "Directory for the pictures, made when it does not exist (default: the current "
-                 "directory)");
+  zark::AddOutputOption(app, output,
+                        "Directory for the pictures, made when it does not exist (default: the "
+                        "current directory)");
   app.add_option("--format", format, "png or svg")
       ->capture_default_str()
       ->check(CLI::IsMember({"png", "svg"}));
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
       try {
         if (drawn.failure) throw *drawn.failure;
         const std::filesystem::path picture =
-            directory / std::filesystem::path(input.fileName).stem().concat(extension);
+            directory / zark::PathFromText(input.fileName).stem().concat(extension);
         if (inputFiles.Holds(picture)) {
           throw zark::EngineFailure(
               zark::PathText(input.path), 0,

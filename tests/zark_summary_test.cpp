@@ -103,6 +103,8 @@ TEST_F(ZarkSummary, ADirectoryLeavesOutEverySummaryFileInIt) {
   Write("in/p.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   Write("in/p.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
 
+  Write("in/.zark-0123456789ab.tmp", "");  // left by a killed run
+
   const Outcome outcome = Run("--verbose --keep-going -o other.sed in");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
@@ -167,6 +169,23 @@ TEST_F(ZarkSummary, ClosedStandardStreamsReceiveNothingOfTheResult) {
     EXPECT_EQ(std::system(command.c_str()), 0) << closed;
     EXPECT_EQ(Read(dir / "out.sed"), header + RowFor("a.txt")) << closed;
   }
+}
+
+TEST_F(ZarkSummary, StandardOutputByAnyName) {
+  Write("a.txt", ExampleStation());
+  const std::string tool = std::string("'") + ZARK_SUMMARY + "'";
+  const auto shell = [&](const std::string& command) {
+    return std::system(("cd '" + dir.string() + "' && " + command).c_str());
+  };
+  // A pipe, named - or through the system's links to the descriptor.
+  for (const char* name : {"-", "/dev/stdout", "/dev/fd/1"}) {
+    EXPECT_EQ(shell(tool + " -o " + name + " a.txt | cat >piped.txt"), 0) << name;
+    EXPECT_EQ(Read(dir / "piped.txt"), header + RowFor("a.txt")) << name;
+  }
+  // A closed standard output receives nothing, and says so.
+  EXPECT_NE(shell(tool + " -o - a.txt >&- 2>err.txt"), 0);
+  EXPECT_EQ(Read(dir / "err.txt"),
+            "standard output: cannot write result file: standard output is closed\n");
 }
 
 TEST_F(ZarkSummary, AFailingResultLeavesTheEarlierOneAsItWas) {
@@ -438,7 +457,7 @@ TEST_F(ZarkSummary, AnyNumberOfJobsWritesTheSameFile) {
 TEST_F(ZarkSummary, UsageErrors) {
   Write("a.txt", ExampleStation());
   for (const char* arguments :
-       {"", "--decimal-separator x a.txt", "--no-such-option a.txt", "-o"}) {
+       {"", "--decimal-separator x a.txt", "--no-such-option a.txt", "-o", "-o '' a.txt"}) {
     const Outcome outcome = Run(arguments);
     EXPECT_EQ(outcome.status, 2) << arguments;
     EXPECT_NE(outcome.err, "") << arguments;

@@ -19,6 +19,7 @@
 
 #include "command_line.h"
 #include "engine_failure.h"
+#include "path_text.h"
 #include "result_file.h"
 
 #include <CLI/CLI.hpp>
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
   // Bounds that keep every year of a file below the largest year a station file may hold.
   constexpr int kMostYears = 1000;
   constexpr long kMostWorstOrderLines = 10'000'000;
-  app.add_option("-o,--output", output, "Directory for the files")->required();
+  zark::AddOutputOption(app, output, "Directory for the files")->required();
   app.add_option("-n,--stations", stations, "Number of stations")
       ->capture_default_str()
       ->check(CLI::Range(0, 1'000'000));
@@ -218,8 +219,9 @@ int main(int argc, char** argv) {
   }
 
   std::error_code error;
-  std::filesystem::create_directories(output, error);
-  if (error || !std::filesystem::is_directory(output)) {
+  const std::filesystem::path directory = zark::PathFromText(output);
+  std::filesystem::create_directories(directory, error);
+  if (error || !std::filesystem::is_directory(directory)) {
     std::cerr << output << ": cannot create directory: "
               << (error ? error : std::make_error_code(std::errc::not_a_directory)).message()
               << '\n';
@@ -233,8 +235,8 @@ int main(int argc, char** argv) {
       const bool broken = brokenEvery > 0 && (i + 1) % brokenEvery == 0;
       char name[32];
       std::snprintf(name, sizeof name, "station_%05d.txt", i + 1);
-      WriteStation(std::filesystem::path(output) / name, i, years, missingPercent / 100.0,
-                   shortNumbers, broken, worstOrderLines, random);
+      WriteStation(directory / name, i, years, missingPercent / 100.0, shortNumbers, broken,
+                   worstOrderLines, random);
     }
   } catch (const zark::EngineFailure& failure) {
     std::cerr << failure.what() << '\n';

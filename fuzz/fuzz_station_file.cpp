@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(pictures.rating->rSquared >= 0 && pictures.rating->rSquared <= 1);
     }
     for (const auto& year : pictures.completeness) {
-      FUZZ_CHECK(year.daysQ <= year.periodDays && year.daysC <= year.periodDays);
-      FUZZ_CHECK(year.periodDays >= 1 && year.periodDays <= 366);
+      const zark::Completeness& days = year.days;
+      FUZZ_CHECK(days.daysQ <= days.daysInPeriod && days.daysC <= days.daysInPeriod);
+      FUZZ_CHECK(days.daysL <= days.daysInPeriod);
+      FUZZ_CHECK(days.daysInPeriod >= 1 && days.daysInPeriod <= 366);
     }
   } catch (const zark::EngineFailure& failure) {
     FUZZ_CHECK(failure.path() == "fuzz.txt");

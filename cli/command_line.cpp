@@ -10,6 +10,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <thread>
+
 namespace zark {
 
 void PrepareProcess() {
@@ -37,6 +40,37 @@ CLI::Option* AddOutputOption(CLI::App& app, std::string& output, const std::stri
   return app.add_option("-o,--output", output, description)->check([](const std::string& text) {
     return text.empty() ? std::string("the path is empty") : std::string();
   });
+}
+
+CLI::Option* AddPathsOption(CLI::App& app, std::vector<std::string>& paths) {
+  return app
+      .add_option("PATH", paths,
+                  "Station file, or directory standing for its files in name order (files that "
+                  "the zark tools wrote there are left out)")
+      ->required();
+}
+
+CLI::Option* AddJobsOption(CLI::App& app, unsigned& jobs, const std::string& description) {
+  jobs = std::max(std::thread::hardware_concurrency(), 1u);
+  return app.add_option("-j,--jobs", jobs, description + " (default: the number of cores)")
+      ->check(CLI::Range(1u, 1024u));
+}
+
+CLI::Option* AddDecimalSeparatorOption(CLI::App& app, std::string& separator,
+                                       const std::string& description) {
+  return app
+      .add_option("--decimal-separator", separator,
+                  description + ": . or , (default: from the regional settings)")
+      ->check(CLI::IsMember({".", ","}));
+}
+
+char DecimalSeparator(const std::string& option) {
+  return option.empty() ? RegionalDecimalSeparator() : option[0];
+}
+
+CLI::Option* AddKeepGoingFlag(CLI::App& app, bool& keepGoing) {
+  return app.add_flag("--keep-going", keepGoing,
+                      "Report a failing station file, skip it and go on");
 }
 
 std::optional<std::filesystem::path> ResultPathArgument(const std::string& text) {

@@ -36,6 +36,21 @@ std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv);
 /// Adds the -o/--output option that every tool has; an empty path is a usage error.
 CLI::Option* AddOutputOption(CLI::App& app, std::string& output, const std::string& description);
 
+/// Adds PATH..., the station files and directories that every tool takes (required).
+CLI::Option* AddPathsOption(CLI::App& app, std::vector<std::string>& paths);
+
+/// Adds -j/--jobs N, from 1 to 1024; `jobs` starts as the number of cores.
+CLI::Option* AddJobsOption(CLI::App& app, unsigned& jobs, const std::string& description);
+
+/// Adds --decimal-separator . or ,; DecimalSeparator gives the one chosen, or else the
+/// regional settings' one.
+CLI::Option* AddDecimalSeparatorOption(CLI::App& app, std::string& separator,
+                                       const std::string& description);
+char DecimalSeparator(const std::string& option);
+
+/// Adds --keep-going: report a failing station file, skip it and go on.
+CLI::Option* AddKeepGoingFlag(CLI::App& app, bool& keepGoing);
+
 /// The result path of an -o option: empty for "-", standard output.
 std::optional<std::filesystem::path> ResultPathArgument(const std::string& text);
 

@@ -16,7 +16,6 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
-#include <thread>
 
 namespace {
 
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
   bool perYear = false;
   bool strict = false;
   bool verbose = false;
-  unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
+  unsigned jobs = 1;
   std::vector<std::string> paths;
   app.add_option("--format", format, "Completeness table as aligned text or as CSV")
       ->check(CLI::IsMember({"text", "csv"}))
@@ -62,21 +61,17 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--per-year", perYear, "One row per station and calendar year");
   app.add_flag("--strict", strict, "Exit with status 1 when any warning was given");
-  app.add_option("-j,--jobs", jobs, "Station files read at once (default: the number of cores)")
-      ->check(CLI::Range(1u, 1024u));
-  app.add_option("--decimal-separator", separator,
-                 "Decimal separator that the summary reads latitude and longitude with: . or , "
-                 "(default: from the regional settings)")
+  zark::AddJobsOption(app, jobs, "Station files read at once");
+  zark::AddDecimalSeparatorOption(app, separator,
+                                  "Decimal separator that the summary reads latitude and "
+                                  "longitude with")
       ->check(CLI::IsMember({".", ","}));
   app.add_flag("-v,--verbose", verbose, "Print each summary file or table left out of a directory");
-  app.add_option("PATH", paths,
-                 "Station file, or directory standing for its files (summary files and "
-                 "completeness tables in it are left out)")
-      ->required();
+  zark::AddPathsOption(app, paths);
   if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
 
   zark::CheckOptions options;
-  options.decimalSeparator = separator.empty() ? zark::RegionalDecimalSeparator() : separator[0];
+  options.decimalSeparator = zark::DecimalSeparator(separator);
   options.jobs = jobs;
   options.format = format == "csv" ? zark::TableFormat::Csv : zark::TableFormat::Text;
   options.perYear = perYear;

@@ -13,7 +13,6 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
-#include <thread>
 
 int main(int argc, char** argv) {
   zark::PrepareProcess();
@@ -26,7 +25,7 @@ int main(int argc, char** argv) {
   std::string separator;
   bool keepGoing = false;
   bool verbose = false;
-  unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
+  unsigned jobs = 1;
   std::vector<std::string> paths;
   zark::AddOutputOption(app, output,
                         "Result file, - for standard output (default: zark.sed, zark.csv or "
@@ -36,19 +35,12 @@ int main(int argc, char** argv) {
                  "spreadsheets; geojson: a point per station for a GIS")
       ->capture_default_str()
       ->check(CLI::IsMember({"sed", "csv", "geojson"}));
-  app.add_option("--decimal-separator", separator,
-                 "Decimal separator of the numbers written: . or , (default: from the "
-                 "regional settings)")
-      ->check(CLI::IsMember({".", ","}));
-  app.add_flag("--keep-going", keepGoing, "Report a failing station file, skip it and go on");
-  app.add_option("-j,--jobs", jobs, "Station files read at once (default: the number of cores)")
-      ->check(CLI::Range(1u, 1024u));
+  zark::AddDecimalSeparatorOption(app, separator, "Decimal separator of the numbers written");
+  zark::AddKeepGoingFlag(app, keepGoing);
+  zark::AddJobsOption(app, jobs, "Station files read at once");
   app.add_flag("-v,--verbose", verbose,
                "Print each station file as it is read, and each summary file left out");
-  app.add_option("PATH", paths,
-                 "Station file, or directory standing for its files (summary files in it "
-                 "are left out)")
-      ->required();
+  zark::AddPathsOption(app, paths);
   if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
 
   zark::SummaryOptions options;
@@ -56,7 +48,7 @@ int main(int argc, char** argv) {
                    : format == "geojson" ? zark::SummaryFormat::kGeoJson
                                          : zark::SummaryFormat::kSed;
   if (output.empty()) output = "zark." + format;
-  options.decimalSeparator = separator.empty() ? zark::RegionalDecimalSeparator() : separator[0];
+  options.decimalSeparator = zark::DecimalSeparator(separator);
   options.keepGoing = keepGoing;
   options.jobs = jobs;
   if (verbose) {

@@ -27,7 +27,6 @@
 #include <future>
 #include <iostream>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -96,7 +95,7 @@ int main(int argc, char** argv) {
   std::string format = "png";
   std::string sizeText = "1600x1200";
   bool keepGoing = false;
-  unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
+  unsigned jobs = 1;
   std::vector<std::string> paths;
   zark::AddOutputOption(app, output,
                         "Directory for the pictures, made when it does not exist (default: the "
@@ -118,13 +117,9 @@ int main(int argc, char** argv) {
             return {};
           },
           "WxH"));
-  app.add_flag("--keep-going", keepGoing, "Report a failing station file, skip it and go on");
-  app.add_option("-j,--jobs", jobs, "Pictures drawn at once (default: the number of cores)")
-      ->check(CLI::Range(1u, 1024u));
-  app.add_option("PATH", paths,
-                 "Station file, or directory standing for its files (summary files and "
-                 "pictures in it are left out)")
-      ->required();
+  zark::AddKeepGoingFlag(app, keepGoing);
+  zark::AddJobsOption(app, jobs, "Pictures drawn at once");
+  zark::AddPathsOption(app, paths);
   if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
 
   // Pictures are drawn in memory: no display is needed, nor used when there is one.

@@ -15,8 +15,8 @@
 
 namespace {
 
-/// A station file of `days` data lines with skewed values and a few missing days.
-std::string SyntheticStation(long days) {
+/// The nine header lines of the benchmarks' station files.
+std::string BenchHeader() {
   std::string text;
   text += std::string(25, 'n') + "BENCH RIVER\r\n";
   text += std::string(28, 'i') + "1234567\r\n";
@@ -24,6 +24,12 @@ std::string SyntheticStation(long days) {
   text += std::string(29, 't') + "403512\r\n";
   text += std::string(28, 'o') + "1052000\r\n";
   for (int i = 5; i < 9; ++i) text += "header\r\n";
+  return text;
+}
+
+/// A station file of `days` data lines with skewed values and a few missing days.
+std::string SyntheticStation(long days) {
+  std::string text = BenchHeader();
   std::mt19937_64 random(42);
   std::lognormal_distribution<double> flow(1.0, 1.2);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -86,13 +92,7 @@ BENCHMARK(BM_ParseStationPictures)->Unit(benchmark::kMicrosecond);
 /// A station file of about one megabyte with a day after day from 1950 on, values as in
 /// SyntheticStation and loads that agree with them: nothing to warn about.
 std::string DatedStation() {
-  std::string text;
-  text += std::string(25, 'n') + "BENCH RIVER\r\n";
-  text += std::string(28, 'i') + "1234567\r\n";
-  text += std::string(22, 'a') + "1250.5 sq mi\r\n";
-  text += std::string(29, 't') + "403512\r\n";
-  text += std::string(28, 'o') + "1052000\r\n";
-  for (int i = 5; i < 9; ++i) text += "header\r\n";
+  std::string text = BenchHeader();
   std::mt19937_64 random(42);
   std::lognormal_distribution<double> flow(1.0, 1.2);
   std::uniform_real_distribution<double> unit(0.0, 1.0);

@@ -70,6 +70,17 @@ void BM_ParseStationFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseStationFile)->Unit(benchmark::kMicrosecond);
 
+void BM_ParseStationValues(benchmark::State& state) {
+  std::string bytes = SyntheticStation(1);
+  const long days = static_cast<long>((1 << 20) / bytes.size());
+  bytes = SyntheticStation(days);  // about one megabyte
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zark::ParseStationValues(bytes, "bench.txt", '.'));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_ParseStationValues)->Unit(benchmark::kMicrosecond);
+
 void BM_ParseStationDates(benchmark::State& state) {
   std::string bytes = SyntheticStation(1);
   bytes = SyntheticStation(static_cast<long>((1 << 20) / bytes.size()));
@@ -123,30 +134,31 @@ void BM_CheckStationFile(benchmark::State& state) {
 BENCHMARK(BM_CheckStationFile)->Unit(benchmark::kMicrosecond);
 
 void BM_ComputeSeriesSummary(benchmark::State& state) {
-  const zark::StationFile station = zark::ParseStationFile(SyntheticStation(100000), "b", '.');
+  const std::string text = SyntheticStation(100000);
   for (auto _ : state) {
     state.PauseTiming();
-    zark::StationFile copy = station;  // the summary sorts the series in place
+    zark::StationValues station = zark::ParseStationValues(text, "b", '.');
     state.ResumeTiming();
-    benchmark::DoNotOptimize(zark::ComputeSeriesSummary(copy, "bench.txt", '.'));
+    benchmark::DoNotOptimize(zark::ComputeSeriesSummary(station, "bench.txt", '.'));
   }
   state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_ComputeSeriesSummary)->Unit(benchmark::kMicrosecond);
 
-void BM_SortAscending(benchmark::State& state) {
+void BM_SortValues(benchmark::State& state) {
   const long days = state.range(0);
-  const zark::StationFile station = zark::ParseStationFile(SyntheticStation(days), "b", '.');
+  const zark::StationValues station = zark::ParseStationValues(SyntheticStation(days), "b", '.');
+  std::vector<float> values;
   for (auto _ : state) {
     state.PauseTiming();
-    zark::ValueSeries series = station.q;
+    values.assign(station.q.begin(), station.q.end());
     state.ResumeTiming();
-    zark::SortAscending(series, 0, station.lineCount - 1);
-    benchmark::DoNotOptimize(series.data());
+    zark::SortValues(values.data(), values.size());
+    benchmark::DoNotOptimize(values.data());
   }
   state.SetItemsProcessed(state.iterations() * days);
 }
-BENCHMARK(BM_SortAscending)->Arg(11000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortValues)->Arg(11000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_FormatSummaryRow(benchmark::State& state) {
   zark::StationFile station = zark::ParseStationFile(SyntheticStation(3650), "b", '.');

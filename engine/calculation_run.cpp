@@ -61,14 +61,14 @@ RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator,
   if (input.failure) return {std::nullopt, *input.failure};
   const std::string inputName = PathText(input.path);
   try {
-    StationFile station;
+    StationValues station;
     {
       // The bytes go before the statistics take their sort buffer.
       const FileBytes bytes = ReadRegularFile(input.path);
       if (input.leaveOutSummary) {
         if (const auto kind = OwnFileKind(bytes.view())) return {std::nullopt, std::nullopt, kind};
       }
-      station = ParseStationFile(bytes.view(), inputName, decimalSeparator);
+      station = ParseStationValues(bytes.view(), inputName, decimalSeparator);
     }
     const SeriesSummary summary = ComputeSeriesSummary(station, inputName, decimalSeparator);
     return {writer.Row(station, summary, input.fileName), std::nullopt};

@@ -31,28 +31,28 @@ namespace {
 constexpr double kDaysPerYear = 365;
 constexpr double kNearestStart = 3.402823e38;
 constexpr long kLargestShortCount = 32767;
+constexpr long kHeaderSlots = 9;
 
-/// Sort keys: unsigned numbers in the order of the values, with the missing marker as 0, below
-/// every other value. Distinct values have distinct keys, so the sorted order is unique.
-std::uint32_t SortKey(float value) {
-  if (value == MissingValue) return 0;
+/// Sort keys: unsigned numbers in the order of the values (-0 just before +0). Distinct values
+/// have distinct keys, so the sorted order is unique.
+inline std::uint32_t SortKey(float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+  return bits ^ ((0u - (bits >> 31)) | 0x80000000u);
 }
 
-float FromSortKey(std::uint32_t key) {
-  if (key == 0) return MissingValue;
-  return std::bit_cast<float>((key & 0x80000000u) ? (key & 0x7FFFFFFFu) : ~key);
+inline float FromSortKey(std::uint32_t key) {
+  return std::bit_cast<float>(key ^ ((0u - (~key >> 31)) | 0x80000000u));
 }
 
 /// Least-significant-digit radix sort of the keys of `values`: four passes of 8 bits between
-/// the two halves of `scratch`, skipping a pass where all keys share the digit.
+/// the two halves of `scratch`, skipping a pass where all keys share the digit. The first pass
+/// forms the keys as it counts their digits.
 ///
-/// Keys that follow each other often fall into the same bucket, and each bucket's next place
-/// is a counter in memory, so one key waits for the store of the one before. The series is
-/// therefore cut into four lanes, each with counters of its own (its keys go after those of
-/// the lanes before it within a bucket, so the sort stays stable), and the lanes advance side
-/// by side: four independent chains instead of one.
+/// Keys that follow each other often fall into the same bucket, and each bucket's count or
+/// next place is a counter in memory, so one key waits for the store of the one before. The
+/// series is therefore cut into four lanes, each with counters of its own (its keys go after
+/// those of the lanes before it within a bucket, so the sort stays stable), and the lanes
+/// advance side by side: four independent chains instead of one.
 void RadixSort(float* values, std::size_t count, std::vector<std::uint32_t>& scratch) {
   constexpr int kPasses = 4;
   constexpr int kBits = 8;
@@ -68,58 +68,50 @@ void RadixSort(float* values, std::size_t count, std::vector<std::uint32_t>& scr
     laneStart[lane] = laneLength * static_cast<std::size_t>(lane);
   laneStart[kLanes] = count;
 
-  for (std::size_t i = 0; i < count; ++i) from[i] = SortKey(values[i]);
-
-  // Visits the keys lane by lane side by side: `visit(lane, key)` in each lane's own order.
-  const auto acrossLanes = [&](const std::uint32_t* keys, auto&& visit) {
+  // Visits the places lane by lane side by side: `visit(lane, i)` in each lane's own order.
+  const auto acrossLanes = [&](auto&& visit) {
     for (std::size_t i = 0; i < laneLength; ++i) {
-      for (int lane = 0; lane < kLanes; ++lane) visit(lane, keys[laneStart[lane] + i]);
+      for (int lane = 0; lane < kLanes; ++lane) visit(lane, laneStart[lane] + i);
     }
-    for (std::size_t i = laneStart[kLanes - 1] + laneLength; i < count; ++i) {
-      visit(kLanes - 1, keys[i]);
-    }
+    for (std::size_t i = laneStart[kLanes - 1] + laneLength; i < count; ++i) visit(kLanes - 1, i);
   };
 
   for (int pass = 0; pass < kPasses; ++pass) {
     const int shift = kBits * pass;
     const auto digit = [shift](std::uint32_t key) { return (key >> shift) & (kBuckets - 1); };
-    std::uint32_t histogram[kLanes][kBuckets] = {};
-    acrossLanes(from, [&](int lane, std::uint32_t key) { ++histogram[lane][digit(key)]; });
-    std::uint32_t offsets[kLanes][kBuckets];
+    std::uint32_t offsets[kLanes][kBuckets] = {};
+    if (pass == 0) {
+      acrossLanes([&](int lane, std::size_t i) {
+        const std::uint32_t key = SortKey(values[i]);
+        from[i] = key;
+        ++offsets[lane][digit(key)];
+      });
+    } else {
+      acrossLanes([&](int lane, std::size_t i) { ++offsets[lane][digit(from[i])]; });
+    }
     std::uint32_t offset = 0;
     bool oneBucket = false;
     for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
       const std::uint32_t before = offset;
       for (int lane = 0; lane < kLanes; ++lane) {
+        const std::uint32_t inLane = offsets[lane][bucket];
         offsets[lane][bucket] = offset;
-        offset += histogram[lane][bucket];
+        offset += inLane;
       }
       if (offset - before == count) oneBucket = true;
     }
     if (oneBucket) continue;
 
-    acrossLanes(from, [&](int lane, std::uint32_t key) { to[offsets[lane][digit(key)]++] = key; });
+    acrossLanes([&](int lane, std::size_t i) {
+      const std::uint32_t key = from[i];
+      to[offsets[lane][digit(key)]++] = key;
+    });
     std::swap(from, to);
   }
   for (std::size_t i = 0; i < count; ++i) values[i] = FromSortKey(from[i]);
 }
 
-void SortSlots(ValueSeries& series, long lo, long hi, std::vector<std::uint32_t>& scratch) {
-  if (lo >= hi) return;
-  // The missing markers come first in the sorted order and are all alike: gather them at the
-  // front and sort only the values behind them, so that missing days cost no sorting and no
-  // sort buffer. Walking down, each value is kept at the next free place from the top (never
-  // below the place it is read from), without a branch on whether it is missing.
-  float* const slots = series.data();
-  long top = hi;
-  for (long at = hi; at >= lo; --at) {
-    const float value = slots[at];
-    slots[top] = value;
-    top -= value != MissingValue;
-  }
-  std::fill(slots + lo, slots + top + 1, MissingValue);
-  float* const values = slots + top + 1;
-  const auto count = static_cast<std::size_t>(hi - top);
+void Sort(float* values, std::size_t count, std::vector<std::uint32_t>& scratch) {
   if (count < 256) {
     std::sort(values, values + count, [](float a, float b) { return SortKey(a) < SortKey(b); });
   } else {
@@ -127,8 +119,17 @@ void SortSlots(ValueSeries& series, long lo, long hi, std::vector<std::uint32_t>
   }
 }
 
-bool IsValid(float value) {
-  return value != MissingValue;
+/// Runs `a(i)` for i below countA and `b(i)` for i below countB side by side, so that the
+/// chains of dependent steps of the two overlap.
+template <typename A, typename B>
+void SideBySide(std::size_t countA, A&& a, std::size_t countB, B&& b) {
+  const std::size_t both = std::min(countA, countB);
+  for (std::size_t i = 0; i < both; ++i) {
+    a(i);
+    b(i);
+  }
+  for (std::size_t i = both; i < countA; ++i) a(i);
+  for (std::size_t i = both; i < countB; ++i) b(i);
 }
 
 /// The value that the area text shows, or empty when the area is missing.
@@ -152,19 +153,19 @@ int Position(long slot, long lineCount) {
   return static_cast<int>(static_cast<double>(slot) / static_cast<double>(lineCount - 1) * 100.0);
 }
 
-RankTable Ranks(const ValueSeries& series, long lineCount, long count) {
+RankTable Ranks(const ValidValues& sorted) {
   RankTable table;
+  const std::size_t count = sorted.size();
   if (count == 0) {
     table.slots.fill(MissingValue);
     table.p95 = table.p99 = MissingValue;
     return table;
   }
-  const long offset = lineCount - count;
   const double m = static_cast<double>(count);
-  const auto at = [&](double index) { return series[offset + static_cast<long>(index)]; };
-  table.slots[0] = series[offset];
+  const auto at = [&](double index) { return sorted[static_cast<std::size_t>(index)]; };
+  table.slots[0] = sorted[0];
   for (int b = 1; b <= 9; ++b) table.slots[b] = at(m / 10.0 * b);
-  table.slots[10] = series[lineCount - 1];
+  table.slots[10] = sorted[count - 1];
   table.p95 = at(m / 100.0 * 95);
   table.p99 = at(m / 100.0 * 99);
   return table;
@@ -172,37 +173,34 @@ RankTable Ranks(const ValueSeries& series, long lineCount, long count) {
 
 }  // namespace
 
-void SortAscending(ValueSeries& series, long lo, long hi) {
+void SortValues(float* values, std::size_t count) {
   std::vector<std::uint32_t> scratch;
-  SortSlots(series, lo, hi, scratch);
+  Sort(values, count, scratch);
 }
 
-SeriesSummary ComputeSeriesSummary(StationFile& station, const std::string& path,
+SeriesSummary ComputeSeriesSummary(StationValues& station, const std::string& path,
                                    char decimalSeparator) {
   const auto fail = [&](const char* reason) { throw EngineFailure(path, 0, reason); };
   const long n = station.lineCount;
-  auto& q = station.q;
-  auto& c = station.c;
-  auto& l = station.l;
-  std::vector<std::uint32_t> scratch;
-  SortSlots(q, 0, n - 1, scratch);
-  SortSlots(c, 0, n - 1, scratch);
-  SortSlots(l, 0, n - 1, scratch);
+  ValidValues& q = station.q;
+  ValidValues& c = station.c;
+  ValidValues& l = station.l;
+  {
+    std::vector<std::uint32_t> scratch;
+    Sort(q.data(), q.size(), scratch);
+    Sort(c.data(), c.size(), scratch);
+    Sort(l.data(), l.size(), scratch);
+  }
 
   SeriesSummary s;
+  s.countQ = static_cast<long>(q.size());
+  s.countC = static_cast<long>(c.size());
+  s.countL = static_cast<long>(l.size());
   float sumQ = 0;
   float sumL = 0;
-  for (long k = 9; k < n; ++k) {
-    if (IsValid(q[k])) {
-      sumQ += q[k];
-      ++s.countQ;
-    }
-    if (IsValid(c[k])) ++s.countC;
-    if (IsValid(l[k])) {
-      sumL += l[k];
-      ++s.countL;
-    }
-  }
+  SideBySide(
+      q.size(), [&](std::size_t i) { sumQ += q[i]; }, l.size(),
+      [&](std::size_t i) { sumL += l[i]; });
   if (std::isinf(sumQ)) fail("sum of discharges overflows single precision");
   if (std::isinf(sumL)) fail("sum of loads overflows single precision");
 
@@ -223,39 +221,45 @@ SeriesSummary ComputeSeriesSummary(StationFile& station, const std::string& path
     if (area) s.yield = perArea(s.meanL, "sediment yield overflows single precision");
   }
 
+  // The sums of squares, and the first value nearest the mean (ties go to the lower slot).
   double sqQ = 0;
   float sqL = 0;
   double bestQ = kNearestStart;
   double bestL = kNearestStart;
-  long nearestQ = -1;  // slot of the value nearest the mean so far
-  long nearestL = -1;
-  const float meanQSingle = static_cast<float>(s.meanQIsSingle ? s.meanQ : 0.0);
-  for (long k = 9; k < n; ++k) {
-    if (IsValid(q[k])) {
-      const double difference = s.meanQIsSingle ? static_cast<double>(meanQSingle - q[k])
-                                                : s.meanQ - static_cast<double>(q[k]);
-      sqQ += difference * difference;
-      const float distance = DistanceToSingle(std::fabs(difference));
-      if (distance < bestQ) {
-        nearestQ = k;
-        bestQ = distance;
-      }
-    }
-    if (IsValid(l[k])) {
-      const double difference = static_cast<double>(l[k]) - s.meanL;
-      const auto sum = ToSingle(static_cast<double>(sqL) + difference * difference);
-      if (!sum) fail("sum of squared loads overflows single precision");
-      sqL = *sum;
-      const float distance = DistanceToSingle(std::fabs(difference));
-      if (distance < bestL) {
-        nearestL = k;
-        bestL = distance;
-      }
-    }
-  }
+  std::size_t nearestQ = q.size();
+  std::size_t nearestL = l.size();
+  const bool meanQIsSingle = s.meanQIsSingle;
+  const float meanQSingle = static_cast<float>(meanQIsSingle ? s.meanQ : 0.0);
+  const double meanQ = s.meanQ;
+  const double meanL = s.meanL;
+  SideBySide(
+      q.size(),
+      [&](std::size_t i) {
+        const double difference = meanQIsSingle ? static_cast<double>(meanQSingle - q[i])
+                                                : meanQ - static_cast<double>(q[i]);
+        sqQ += difference * difference;
+        const float distance = DistanceToSingle(std::fabs(difference));
+        if (distance < bestQ) {
+          nearestQ = i;
+          bestQ = distance;
+        }
+      },
+      l.size(),
+      [&](std::size_t i) {
+        const double difference = static_cast<double>(l[i]) - meanL;
+        const double sum = static_cast<double>(sqL) + difference * difference;
+        if (!FitsSingle(sum)) fail("sum of squared loads overflows single precision");
+        sqL = static_cast<float>(sum);
+        const float distance = DistanceToSingle(std::fabs(difference));
+        if (distance < bestL) {
+          nearestL = i;
+          bestL = distance;
+        }
+      });
 
-  if (nearestQ >= 0) s.meanPosQ = Position(nearestQ, n);
-  if (nearestL >= 0) s.meanPosL = Position(nearestL, n);
+  // Sorted, the values of a series fill the last slots of the file, the missing days before.
+  if (nearestQ < q.size()) s.meanPosQ = Position(n - s.countQ + static_cast<long>(nearestQ), n);
+  if (nearestL < l.size()) s.meanPosL = Position(n - s.countL + static_cast<long>(nearestL), n);
 
   if (s.countQ != 0) {
     s.spreadQ = std::sqrt(sqQ / static_cast<double>(s.countQ));
@@ -267,10 +271,29 @@ SeriesSummary ComputeSeriesSummary(StationFile& station, const std::string& path
       s.yieldSpread = perArea(s.spreadL, "spread of sediment yield overflows single precision");
   }
 
-  s.ranksQ = Ranks(q, n, s.countQ);
-  s.ranksC = Ranks(c, n, s.countC);
-  s.ranksL = Ranks(l, n, s.countL);
+  s.ranksQ = Ranks(q);
+  s.ranksC = Ranks(c);
+  s.ranksL = Ranks(l);
   return s;
+}
+
+SeriesSummary ComputeSeriesSummary(const StationFile& station, const std::string& path,
+                                   char decimalSeparator) {
+  StationValues values;
+  static_cast<StationDescription&>(values) = station;
+  const auto validOf = [&](const ValueSeries& series) {
+    ValidValues valid(series.size());
+    std::size_t count = 0;
+    for (long k = kHeaderSlots; k < station.lineCount; ++k) {
+      if (series[k] != MissingValue) valid.data()[count++] = series[k];
+    }
+    valid.resize(count);
+    return valid;
+  };
+  values.q = validOf(station.q);
+  values.c = validOf(station.c);
+  values.l = validOf(station.l);
+  return ComputeSeriesSummary(values, path, decimalSeparator);
 }
 
 }  // namespace zark

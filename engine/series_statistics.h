@@ -36,13 +36,16 @@ struct SeriesSummary {
   int meanPosL = -99;
 };
 
-/// Sorts slots lo to hi of a series in place, ascending, with the missing marker before every
-/// other value.
-void SortAscending(ValueSeries& series, long lo, long hi);
+/// Sorts values ascending (-0 before +0).
+void SortValues(float* values, std::size_t count);
 
 /// Sorts the three series of `station` in place and computes its statistics; `decimalSeparator`
 /// is the one its area text was written with. Throws EngineFailure when a statistic overflows.
-SeriesSummary ComputeSeriesSummary(StationFile& station, const std::string& path,
+SeriesSummary ComputeSeriesSummary(StationValues& station, const std::string& path,
+                                   char decimalSeparator);
+
+/// The same statistics of a station file read by slots, which stays as it is.
+SeriesSummary ComputeSeriesSummary(const StationFile& station, const std::string& path,
                                    char decimalSeparator);
 
 }  // namespace zark

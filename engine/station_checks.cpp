@@ -275,7 +275,7 @@ class Checker final : public StationLineObserver {
 public:
   explicit Checker(char decimalSeparator) : m_separator(decimalSeparator) {}
 
-  void Header(const std::string_view (&lines)[9], const StationFile& station) override {
+  void Header(const std::string_view (&lines)[9], const StationDescription& station) override {
     m_id = Trimmed(station.idText);
     CheckArea(lines[2], station.areaText);
     CheckPosition(lines[3].substr(29), 4, "latitude", 90);

@@ -212,65 +212,97 @@ StationFile ReadStationFile(const std::filesystem::path& path, char decimalSepar
 
 namespace {
 
-StationFile Parse(std::string_view bytes, const std::string& path, char decimalSeparator,
-                  StationLineObserver* observer) {
-  const Failures fail(path);
-  StationFile station;
-  const long n = CountLines(bytes);
-  station.lineCount = n;
-  if (n < kHeaderLines) fail.At(n, "file ends before its nine header lines");
-
-  station.q.assign(static_cast<std::size_t>(n) + 1, 0.0f);
-  station.c.assign(static_cast<std::size_t>(n) + 1, 0.0f);
-  station.l.assign(static_cast<std::size_t>(n) + 1, 0.0f);
-
-  LineReader lines(bytes);
-  std::string_view headerLines[kHeaderLines];
-  for (long i = 0; i < kHeaderLines; ++i) {
-    const std::string_view line = lines.Next();
-    headerLines[i] = line;
-    switch (i) {
-      case 0:
-        station.nameText = TextAfter(line, 25, i, "name", fail);
-        break;
-      case 1:
-        station.idText = TextAfter(line, 28, i, "identifier", fail);
-        break;
-      case 2: {
-        HeaderNumber area = Area(line, i, decimalSeparator, fail);
-        station.areaText = std::move(area.text);
-        station.area = area.value;
-        break;
-      }
-      case 3: {
-        HeaderNumber latitude = Degrees(TextAfter(line, 29, i, "latitude", fail), 1.0, i,
-                                        "latitude", decimalSeparator, fail);
-        station.latitudeText = std::move(latitude.text);
-        station.latitude = latitude.value;
-        break;
-      }
-      case 4: {
-        HeaderNumber longitude = Degrees(TextAfter(line, 28, i, "longitude", fail), -1.0, i,
-                                         "longitude", decimalSeparator, fail);
-        station.longitudeText = std::move(longitude.text);
-        station.longitude = longitude.value;
-        break;
-      }
-      default:
-        break;
-    }
-    station.q[i] = station.c[i] = station.l[i] = MissingValue;
+/// Keeps the values of each data line in its slot (StationFile).
+class SlotSeries {
+public:
+  SlotSeries(StationFile& station, long lineCount) : m_station(station) {
+    const auto slots = static_cast<std::size_t>(lineCount) + 1;
+    station.q.assign(slots, MissingValue);
+    station.c.assign(slots, MissingValue);
+    station.l.assign(slots, MissingValue);
+    station.q.back() = station.c.back() = station.l.back() = 0.0f;
   }
-  if (observer) observer->Header(headerLines, station);
+  void Day(long k, float q, float c, float l) {
+    m_station.q[k] = q;
+    m_station.c[k] = c;
+    m_station.l[k] = l;
+  }
+  void End() {}
 
-  // Data lines: one pass over each line finds its end and its spaces.
-  const std::string_view rest = lines.Rest();
+private:
+  StationFile& m_station;
+};
+
+/// Keeps the values that are not missing, in file order (StationValues). Each value is written
+/// and kept by moving the end past it or not, without a branch on whether it is missing.
+class ValidSeries {
+public:
+  ValidSeries(StationValues& station, std::size_t capacity)
+      : m_station(station), m_q(capacity), m_c(capacity), m_l(capacity) {}
+  void Day(long, float q, float c, float l) {
+    m_q.data()[m_countQ] = q;
+    m_c.data()[m_countC] = c;
+    m_l.data()[m_countL] = l;
+    m_countQ += q != MissingValue;
+    m_countC += c != MissingValue;
+    m_countL += l != MissingValue;
+  }
+  void End() {
+    m_q.resize(m_countQ);
+    m_c.resize(m_countC);
+    m_l.resize(m_countL);
+    m_station.q = std::move(m_q);
+    m_station.c = std::move(m_c);
+    m_station.l = std::move(m_l);
+  }
+
+private:
+  StationValues& m_station;
+  ValidValues m_q;
+  ValidValues m_c;
+  ValidValues m_l;
+  std::size_t m_countQ = 0;
+  std::size_t m_countC = 0;
+  std::size_t m_countL = 0;
+};
+
+/// The nine header lines, or a failure when the file ends before them.
+void ReadHeaderLines(LineReader& lines, std::string_view bytes, std::string_view (&header)[9],
+                     const Failures& fail) {
+  for (long i = 0; i < kHeaderLines; ++i) {
+    if (lines.Rest().empty()) fail.At(CountLines(bytes), "file ends before its nine header lines");
+    header[i] = lines.Next();
+  }
+}
+
+void ReadHeader(const std::string_view (&lines)[9], char decimalSeparator,
+                StationDescription& station, const Failures& fail) {
+  station.nameText = TextAfter(lines[0], 25, 0, "name", fail);
+  station.idText = TextAfter(lines[1], 28, 1, "identifier", fail);
+  HeaderNumber area = Area(lines[2], 2, decimalSeparator, fail);
+  station.areaText = std::move(area.text);
+  station.area = area.value;
+  HeaderNumber latitude = Degrees(TextAfter(lines[3], 29, 3, "latitude", fail), 1.0, 3, "latitude",
+                                  decimalSeparator, fail);
+  station.latitudeText = std::move(latitude.text);
+  station.latitude = latitude.value;
+  HeaderNumber longitude = Degrees(TextAfter(lines[4], 28, 4, "longitude", fail), -1.0, 4,
+                                   "longitude", decimalSeparator, fail);
+  station.longitudeText = std::move(longitude.text);
+  station.longitude = longitude.value;
+}
+
+/// Reads the data lines after the header into `series` and the description; returns the line
+/// count of the whole file.
+template <typename Series>
+long ReadDataLines(std::string_view rest, StationDescription& station, Series& series,
+                   StationLineObserver* observer, const Failures& fail) {
   const char* at = rest.data();
   const char* const end = at + rest.size();
   std::string_view lastYearText;
-  double lastYearValue = 0;
+  double year = 0;
   long k = kHeaderLines;
-  for (; k < n; ++k) {
+  for (; at != end; ++k) {
     const char* const start = at;
     // Positions of the first eight spaces (every field is followed by one); later ones all go
     // to the last entry, which keeps the store free of a branch.
@@ -285,9 +317,12 @@ StationFile Parse(std::string_view bytes, const std::string& path, char decimalS
     const std::string_view line(start, static_cast<std::size_t>(lineEnd - start));
 
     if (line.empty()) {
-      if (observer)
-        observer->EmptyLine(k, n - 1 - k, std::string_view(at, static_cast<std::size_t>(end - at)));
-      break;
+      const std::string_view after(at, static_cast<std::size_t>(end - at));
+      const long linesAfter = CountLines(after);
+      if (observer) observer->EmptyLine(k, linesAfter, after);
+      station.dataLineCount = k - kHeaderLines;
+      series.End();
+      return k + 1 + linesAfter;
     }
     if (line.back() != ' ') fail.At(k, "data line does not end with a space");
     if (count > 9) fail.At(k, "data line has more than nine fields");
@@ -297,31 +332,44 @@ StationFile Parse(std::string_view bytes, const std::string& path, char decimalS
       // The stretch from the space before field `number` up to the space after it.
       return line.substr(spaces[number - 2], spaces[number - 1] - spaces[number - 2]);
     };
-    station.q[k] = SeriesValue(field(5), end, k, "discharge", fail);
-    station.c[k] = SeriesValue(field(6), end, k, "concentration", fail);
-    station.l[k] = SeriesValue(field(8), end, k, "load", fail);
+    const float q = SeriesValue(field(5), end, k, "discharge", fail);
+    const float c = SeriesValue(field(6), end, k, "concentration", fail);
+    const float l = SeriesValue(field(8), end, k, "load", fail);
+    series.Day(k, q, c, l);
 
-    // Days of a year share its text: read it once.
+    // Days of a year share its text: it is read, and the period widened, once per year.
     const std::string_view yearText = field(2);
-    std::optional<double> year = lastYearValue;
     if (!SameYearText(yearText, lastYearText)) {
-      year = NumberFromText(yearText);
-      if (!year) fail.At(k, "year is out of range");
+      const std::optional<double> value = NumberFromText(yearText);
+      if (!value) fail.At(k, "year is out of range");
       lastYearText = yearText;
-      lastYearValue = *year;
+      year = *value;
+      if (year < station.firstYear) station.firstYear = year;
+      if (year > station.lastYear) {
+        const double rounded = std::nearbyint(year);
+        if (rounded > 32767) fail.At(k, "year is above 32767");
+        station.lastYear = static_cast<std::int16_t>(rounded);
+      }
     }
-    if (*year < station.firstYear) station.firstYear = *year;
-    if (*year > station.lastYear) {
-      const double rounded = std::nearbyint(*year);
-      if (rounded > 32767) fail.At(k, "year is above 32767");
-      station.lastYear = static_cast<std::int16_t>(rounded);
-    }
-    if (observer) {
-      observer->DataLine({k, line, spaces, station.q[k], station.c[k], station.l[k], *year});
-    }
+    if (observer) observer->DataLine({k, line, spaces, q, c, l, year});
   }
   station.dataLineCount = k - kHeaderLines;
-  for (; k < n; ++k) station.q[k] = station.c[k] = station.l[k] = MissingValue;
+  series.End();
+  return k;
+}
+
+StationFile Parse(std::string_view bytes, const std::string& path, char decimalSeparator,
+                  StationLineObserver* observer) {
+  const Failures fail(path);
+  StationFile station;
+  LineReader lines(bytes);
+  std::string_view header[kHeaderLines];
+  ReadHeaderLines(lines, bytes, header, fail);
+  const long n = CountLines(bytes);
+  SlotSeries series(station, n);
+  ReadHeader(header, decimalSeparator, station, fail);
+  if (observer) observer->Header(header, station);
+  station.lineCount = ReadDataLines(lines.Rest(), station, series, observer, fail);
   return station;
 }
 
@@ -335,6 +383,22 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
 StationFile ParseStationFile(std::string_view bytes, const std::string& path, char decimalSeparator,
                              StationLineObserver& observer) {
   return Parse(bytes, path, decimalSeparator, &observer);
+}
+
+StationValues ParseStationValues(std::string_view bytes, const std::string& path,
+                                 char decimalSeparator) {
+  const Failures fail(path);
+  StationValues station;
+  LineReader lines(bytes);
+  std::string_view header[kHeaderLines];
+  ReadHeaderLines(lines, bytes, header, fail);
+  ReadHeader(header, decimalSeparator, station, fail);
+  // A data line takes at least nine bytes (eight spaces and its LF; the last one may lack the
+  // LF), which bounds the number of values; the buffers are touched only as far as written.
+  const std::string_view rest = lines.Rest();
+  ValidSeries series(station, rest.size() / 9 + 1);
+  station.lineCount = ReadDataLines(rest, station, series, nullptr, fail);
+  return station;
 }
 
 std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view bytes,

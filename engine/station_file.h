@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,8 @@ namespace zark {
 /// header lines) and missing days hold MissingValue, and the last slot (n) holds 0.
 using ValueSeries = std::vector<float>;
 
-/// A station file as read: header texts, line count, period and the three daily series.
-struct StationFile {
+/// What a station file tells besides its daily values: header texts, line count and period.
+struct StationDescription {
   std::string nameText;
   std::string idText;
   std::string areaText;       ///< square kilometres, two decimals, or "-99"
@@ -30,9 +31,43 @@ struct StationFile {
   long dataLineCount = 0;  ///< data lines read before the end or an empty line
   double firstYear = 10000;
   std::int16_t lastYear = 0;
+};
+
+/// A station file as read: its description and the three daily series.
+struct StationFile : StationDescription {
   ValueSeries q;  ///< daily discharge, cubic metres per second
   ValueSeries c;  ///< daily sediment concentration
   ValueSeries l;  ///< daily sediment load, tonnes per day
+};
+
+/// The values of one daily series that are not missing, in file order. Its buffer is sized
+/// for the most values a file of its size can hold, and only what is written is touched.
+class ValidValues {
+public:
+  ValidValues() = default;
+  explicit ValidValues(std::size_t capacity)
+      : m_values(std::make_unique_for_overwrite<float[]>(capacity)) {}
+  float* data() { return m_values.get(); }
+  const float* data() const { return m_values.get(); }
+  std::size_t size() const { return m_size; }
+  void resize(std::size_t size) { m_size = size; }  ///< within the capacity it was made with
+  float* begin() { return data(); }
+  float* end() { return data() + m_size; }
+  const float* begin() const { return data(); }
+  const float* end() const { return data() + m_size; }
+  float operator[](std::size_t index) const { return m_values[index]; }
+
+private:
+  std::unique_ptr<float[]> m_values;
+  std::size_t m_size = 0;
+};
+
+/// A station file as the summary needs it: its description and the values of each series that
+/// are not missing.
+struct StationValues : StationDescription {
+  ValidValues q;
+  ValidValues c;
+  ValidValues l;
 };
 
 /// Reads a station file. Throws EngineFailure naming the path, the line and the reason when
@@ -43,6 +78,11 @@ StationFile ReadStationFile(const std::filesystem::path& path, char decimalSepar
 /// The same, from the file's bytes; `path` names the file in failures.
 StationFile ParseStationFile(std::string_view bytes, const std::string& path,
                              char decimalSeparator);
+
+/// Reads a station file's bytes for its summary: the values that are not missing, without
+/// slots. It reads and fails exactly as ParseStationFile does.
+StationValues ParseStationValues(std::string_view bytes, const std::string& path,
+                                 char decimalSeparator);
 
 /// The date of each data line that ParseStationFile reads from the same bytes, from fields 2, 3
 /// and 4 (year, month, day) by the same line and field rules: entry i belongs to slot 9 + i,
@@ -67,7 +107,7 @@ class StationLineObserver {
 public:
   virtual ~StationLineObserver() = default;
   /// The nine header lines without their line ends, and the header texts read from them.
-  virtual void Header(const std::string_view (&lines)[9], const StationFile& station) = 0;
+  virtual void Header(const std::string_view (&lines)[9], const StationDescription& station) = 0;
   virtual void DataLine(const DataLineView& line) = 0;
   /// The empty line at `index` that ends the data; `rest` holds the `linesAfter` lines after it,
   /// which are not read.

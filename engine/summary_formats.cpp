@@ -85,7 +85,7 @@ std::string ShortestText(float value) {
 
 }  // namespace
 
-std::string FormatSummaryRow(const StationFile& station, const SeriesSummary& summary,
+std::string FormatSummaryRow(const StationDescription& station, const SeriesSummary& summary,
                              const std::string& fileName, char decimalSeparator) {
   std::string row;
   row.reserve(512);
@@ -127,7 +127,7 @@ class SedWriter : public SummaryWriter {
 public:
   explicit SedWriter(char decimalSeparator) : m_separator(decimalSeparator) {}
   std::string Start() const override { return SummaryHeaderLine + "\r\n"; }
-  std::string Row(const StationFile& station, const SeriesSummary& summary,
+  std::string Row(const StationDescription& station, const SeriesSummary& summary,
                   const std::string& fileName) const override {
     return FormatSummaryRow(station, summary, fileName, m_separator) + "\r\n";
   }
@@ -165,7 +165,7 @@ public:
     }
     return header + "\n";
   }
-  std::string Row(const StationFile& station, const SeriesSummary& summary,
+  std::string Row(const StationDescription& station, const SeriesSummary& summary,
                   const std::string& fileName) const override {
     std::string row;
     row.reserve(512);
@@ -231,7 +231,7 @@ void AppendJsonValue(std::string& out, const SummaryCell& cell) {
 class GeoJsonWriter : public SummaryWriter {
 public:
   std::string Start() const override { return "{\"type\":\"FeatureCollection\",\"features\":[\n"; }
-  std::string Row(const StationFile& station, const SeriesSummary& summary,
+  std::string Row(const StationDescription& station, const SeriesSummary& summary,
                   const std::string& fileName) const override {
     const std::vector<SummaryCell> cells = SummaryCells(station, summary, fileName);
     const SummaryCell& latitude = cells[3];
@@ -283,8 +283,8 @@ const std::vector<std::string>& SummaryColumnNames() {
   return names;
 }
 
-std::vector<SummaryCell> SummaryCells(const StationFile& station, const SeriesSummary& summary,
-                                      const std::string& fileName) {
+std::vector<SummaryCell> SummaryCells(const StationDescription& station,
+                                      const SeriesSummary& summary, const std::string& fileName) {
   using Kind = SummaryCell::Kind;
   std::vector<SummaryCell> cells;
   cells.reserve(59);

@@ -14,7 +14,7 @@ namespace zark {
 extern const std::string SummaryHeaderLine;
 
 /// One row of the legacy summary file (without its line end): the 59 fields joined by ";".
-std::string FormatSummaryRow(const StationFile& station, const SeriesSummary& summary,
+std::string FormatSummaryRow(const StationDescription& station, const SeriesSummary& summary,
                              const std::string& fileName, char decimalSeparator);
 
 /// The summary's formats: the legacy ";" file, CSV and GeoJSON.
@@ -32,8 +32,8 @@ struct SummaryCell {
 
 /// The 59 values of one station, unrounded, in the column order; missing where the legacy file
 /// writes -99 for a value that is missing or cannot be formed.
-std::vector<SummaryCell> SummaryCells(const StationFile& station, const SeriesSummary& summary,
-                                      const std::string& fileName);
+std::vector<SummaryCell> SummaryCells(const StationDescription& station,
+                                      const SeriesSummary& summary, const std::string& fileName);
 
 /// Writes one format. A result is Start(), the rows with Between() between two of them, and
 /// End(); each of these texts is whole, so a result cut after any row can be ended validly.
@@ -43,7 +43,7 @@ public:
   virtual std::string Start() const = 0;
   /// One station's row with its line end. Depends on its arguments alone, so rows can be
   /// formed on several threads at once.
-  virtual std::string Row(const StationFile& station, const SeriesSummary& summary,
+  virtual std::string Row(const StationDescription& station, const SeriesSummary& summary,
                           const std::string& fileName) const = 0;
   virtual std::string_view Between() const { return {}; }
   virtual std::string_view End() const { return {}; }

@@ -3,6 +3,8 @@
 // What must hold: a file that reads gives a row of the header's 59 fields (plus the ";" that
 // the name and identifier may carry), and every number in it is a plain decimal: never "inf",
 // "nan" or an empty field. A failure is the engine's failure type, never another exception.
+// The summary's reader (valid values only) and the reader by slots give the same row, or fail
+// at the same line for the same reason.
 
 #include "calculation_run.h"
 #include "engine_failure.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,10 +53,23 @@ bool IsNumber(const std::string& text, char separator) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const char separator = size > 0 && (data[0] & 1) ? ',' : '.';
+  // The row through the reader by slots, or its failure.
+  std::string slotRow;
+  std::optional<zark::EngineFailure> slotFailure;
   try {
-    zark::StationFile station = zark::ParseStationFile(bytes, "fuzz.txt", separator);
+    const zark::StationFile station = zark::ParseStationFile(bytes, "fuzz.txt", separator);
+    const zark::SeriesSummary summary = zark::ComputeSeriesSummary(station, "fuzz.txt", separator);
+    slotRow = zark::FormatSummaryRow(station, summary, "fuzz.txt", separator);
+  } catch (const zark::EngineFailure& failure) {
+    slotFailure = failure;
+  }
+
+  try {
+    zark::StationValues station = zark::ParseStationValues(bytes, "fuzz.txt", separator);
     const zark::SeriesSummary summary = zark::ComputeSeriesSummary(station, "fuzz.txt", separator);
     const std::string row = zark::FormatSummaryRow(station, summary, "fuzz.txt", separator);
+    FUZZ_CHECK(!slotFailure);
+    FUZZ_CHECK(row == slotRow);
 
     // Every row has the 59 fields of the header, whatever the name and identifier hold.
     const std::vector<std::string> fields = Fields(row);
@@ -68,17 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(IsNumber(fields[i], separator));
       }
     }
-    // The series are sorted, the missing marker before every value.
-    const auto missingFirst = [](float a, float b) {
-      if (b == zark::MissingValue) return false;
-      return a == zark::MissingValue || a < b;
-    };
-    for (const zark::ValueSeries* series : {&station.q, &station.c, &station.l}) {
-      FUZZ_CHECK(std::is_sorted(series->begin(), series->end() - 1, missingFirst));
+    // The valid values are sorted, and none is the missing marker.
+    for (const zark::ValidValues* series : {&station.q, &station.c, &station.l}) {
+      FUZZ_CHECK(std::is_sorted(series->begin(), series->end()));
+      FUZZ_CHECK(std::find(series->begin(), series->end(), zark::MissingValue) == series->end());
     }
   } catch (const zark::EngineFailure& failure) {
     FUZZ_CHECK(failure.path() == "fuzz.txt");
     FUZZ_CHECK(!failure.reason().empty());
+    FUZZ_CHECK(slotFailure && slotFailure->line() == failure.line() &&
+               slotFailure->reason() == failure.reason());
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "calculation_run.h"
 #include "engine_failure.h"
+#include "file_access.h"
 #include "series_statistics.h"
 #include "station_file.h"
 #include "test_support.h"
@@ -123,15 +124,15 @@ TEST_F(HostileFiles, FiveMillionLinesInTheWorstOrderForAPartitionSort) {
   const std::string make = std::string("'") + ZARK_MAKE_STATIONS + "' -n 1 --worst-order " +
                            std::to_string(kLines) + " -o '" + dir.string() + "'";
   ASSERT_EQ(std::system(make.c_str()), 0);
-  StationFile station = ReadStationFile(dir / "station_00001.txt", '.');
+  const FileBytes bytes = ReadRegularFile(dir / "station_00001.txt");
+  StationValues station = ParseStationValues(bytes.view(), "h", '.');
   const SeriesSummary summary = ComputeSeriesSummary(station, "h", '.');
   EXPECT_EQ(summary.countQ, kLines);
   EXPECT_EQ(summary.ranksQ.slots[0], 1);
   EXPECT_EQ(summary.ranksQ.slots[5], 2'500'001);
   EXPECT_EQ(summary.ranksQ.slots[10], static_cast<float>(kLines));
   EXPECT_EQ(summary.ranksL.p99, 4'950'001);
-  EXPECT_EQ(station.q[9], 1);
-  EXPECT_EQ(station.q[kLines + 8], static_cast<float>(kLines));
+  EXPECT_TRUE(std::is_sorted(station.q.begin(), station.q.end()));
 }
 #endif
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <numeric>
 #include <random>
 
@@ -53,8 +55,6 @@ TEST(ComputeSeriesSummary, OneToTenInAnyOrder) {
     EXPECT_EQ(s.ranksQ.p99, 10);
     // 5 in slot 13 and 6 in slot 14 are equally near 5.5; the lower slot wins.
     EXPECT_EQ(s.meanPosQ, 72);
-    // The series stay sorted, the missing marker first.
-    EXPECT_TRUE(std::is_sorted(station.q.begin() + 9, station.q.end() - 1));
   }
 }
 
@@ -191,24 +191,34 @@ TEST(ComputeSeriesSummary, StatisticsThatOverflowFail) {
   }
 }
 
-TEST(SortAscending, SortsAnyOrderWithTheMissingMarkerFirst) {
+TEST(SortValues, SortsAnyOrder) {
   std::mt19937 random(11);
   std::uniform_int_distribution<int> pick(-120, 120);
-  ValueSeries series(200000);
-  for (auto& v : series) v = static_cast<float>(pick(random));
-  ValueSeries expected = series;
-  std::stable_partition(expected.begin(), expected.end(), [](float v) { return v == -99; });
-  const auto firstValid =
-      std::find_if(expected.begin(), expected.end(), [](float v) { return v != -99; });
-  std::sort(firstValid, expected.end());
-  SortAscending(series, 0, static_cast<long>(series.size()) - 1);
-  EXPECT_EQ(series, expected);
+  std::vector<float> values(200000);
+  for (auto& v : values) v = static_cast<float>(pick(random)) / 4;
+  values[5] = -0.0f;
+  values[7] = 0.0f;
+  values[9] = -3.4e38f;
+  values[11] = 3.4e38f;
+  values[13] = 1e-45f;
+  std::vector<float> expected = values;
+  std::stable_sort(expected.begin(), expected.end());
+  SortValues(values.data(), values.size());
+  // The same values in the same order, and -0 before 0.
+  EXPECT_TRUE(std::equal(
+      values.begin(), values.end(), expected.begin(), expected.end(), [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+               (a == 0 && b == 0);
+      }));
+  const auto zero = std::find(values.begin(), values.end(), 0.0f);
+  EXPECT_TRUE(std::signbit(*zero));
+  EXPECT_FALSE(std::signbit(*(zero + 1)));
 
   // An organ-pipe order, a classic worst case for a middle-pivot partition sort.
-  ValueSeries pipe(2'000'000);
+  std::vector<float> pipe(2'000'000);
   const long half = static_cast<long>(pipe.size() / 2);
   for (long i = 0; i < half; ++i) pipe[i] = pipe[pipe.size() - 1 - i] = static_cast<float>(i);
-  SortAscending(pipe, 0, static_cast<long>(pipe.size()) - 1);
+  SortValues(pipe.data(), pipe.size());
   EXPECT_TRUE(std::is_sorted(pipe.begin(), pipe.end()));
 }
 

@@ -363,7 +363,7 @@ TEST(StationChecks, TheReaderReadsAlikeWithTheChecksWatching) {
   lines[20] = "";
   const std::string bytes = File(lines);
   struct Recorder final : StationLineObserver {
-    void Header(const std::string_view (&)[9], const StationFile&) override { ++headers; }
+    void Header(const std::string_view (&)[9], const StationDescription&) override { ++headers; }
     void DataLine(const DataLineView& line) override { indexes.push_back(line.index); }
     void EmptyLine(long index, long linesAfter, std::string_view) override {
       empty = {index, linesAfter};

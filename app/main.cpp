@@ -1,6 +1,7 @@
 // zark: the desktop program. It opens the main window in the current directory.
 
 #include "main_window.h"
+#include "memory_reuse.h"
 #include "result_file.h"
 #include "standard_streams.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   // takes a half-written result's temporary file with it.
   zark::ProtectStandardStreams();
   zark::RemoveTemporaryResultOnSignals();
+  zark::KeepFreedMemoryForReuse();
   QApplication application(argc, argv);
   Main window;
   window.show();

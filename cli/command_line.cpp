@@ -3,6 +3,7 @@
 
 #include "command_line.h"
 
+#include "memory_reuse.h"
 #include "path_text.h"
 #include "program_arguments.h"
 #include "result_file.h"
@@ -17,6 +18,7 @@ namespace zark {
 
 void PrepareProcess() {
   ProtectStandardStreams();
+  KeepFreedMemoryForReuse();
   RemoveTemporaryResultOnSignals();
 }
 

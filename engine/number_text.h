@@ -61,54 +61,57 @@ inline bool SimpleDecimal(std::string_view text, double& value) {
   return true;
 }
 
+/// The low `count` bytes of a word set, for `count` from 0 to 8.
+constexpr std::uint64_t FirstBytes(unsigned count) {
+  // Two shifts, so that eight bytes shift by 64 bits in all without an undefined shift.
+  return ~((~std::uint64_t{0} << (4 * count)) << (4 * count));
+}
+
 /// The shortest plain decimals, parsed eight bytes at a time: an optional "-", then 1 to 8
 /// digits with at most one point among them, `length` characters in all; nothing else. The
 /// result equals SimpleDecimal's. Reads the 9 bytes from `text` on whatever `length` is, so
 /// the caller must make sure they are there. False for every other text.
+///
+/// Sign, point and length are taken without a branch: the forms of real records ("459",
+/// "42.2", "0.05", "-99") follow each other in no order a branch could learn.
 inline bool ShortDecimal(const char* text, std::size_t length, double& value) {
   if constexpr (std::endian::native != std::endian::little) {
     return false;
   } else {
-    const bool negative = length > 0 && text[0] == '-';
-    text += negative;
-    length -= negative;
-    if (length == 0 || length > 8) return false;
-
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    const auto firstBytes = [](std::size_t count) {
-      return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-    };
-
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    const unsigned negative = text[0] == '-';
+    const std::size_t textLength = length - negative;  // the digits and the point
+    if (textLength - 1 >= 8) return false;             // none, or more than eight
+    const auto used = static_cast<unsigned>(textLength);
     std::uint64_t word;
-    std::memcpy(&word, text, sizeof word);
-    word &= firstBytes(length);
-    int decimals = 0;
-    const std::uint64_t points = ZeroBytes(word ^ (kOnes * '.')) & firstBytes(length);
-    if (points != 0) {
-      if ((points & (points - 1)) != 0) return false;  // two points
-      const int at = std::countr_zero(points) / 8;
-      decimals = static_cast<int>(length) - 1 - at;
-      // Close the gap of the point: the bytes after it move down by one.
-      word = (word & firstBytes(static_cast<std::size_t>(at))) |
-             (((word >> (8 * at)) >> 8) << (8 * at));
-      --length;
-      if (length == 0) return false;
+    std::memcpy(&word, text + negative, sizeof word);
+    // Digits become 0 to 9 and the point 0x1E; the bytes after the text become 0.
+    word = (word ^ (kOnes * '0')) & FirstBytes(used);
+    const std::uint64_t notDigits = ((((word & (kOnes * 0x7F)) + kOnes * 0x76) | word) & kHigh);
+    const std::uint64_t points = ZeroBytes(word ^ (kOnes * 0x1E));
+    // Every byte a digit but one point at most, and a digit besides the point.
+    if (notDigits != points || (points & (points - 1)) != 0 || used - (points != 0) == 0) {
+      return false;
     }
-    const std::uint64_t active = firstBytes(length);
-    const std::uint64_t zeros = (kOnes * '0') & active;
-    const std::uint64_t highNibbles = (kOnes * 0xF0) & active;
-    if ((word & highNibbles) != zeros || ((word + kOnes * 6) & highNibbles) != zeros) return false;
-
-    // Digit values, the first at the most significant of eight places, then the classic
-    // combination of pairs, quads and the two halves.
-    std::uint64_t digits = (word - zeros) << (8 * (8 - length));
-    digits = digits * 10 + (digits >> 8);
-    digits = (((digits & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-              (((digits >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+    // Close the gap of the point (none: the place is 8 and nothing moves); then the digits
+    // go to the top places, the first most significant.
+    const unsigned pointAt = static_cast<unsigned>(std::countr_zero(points)) / 8;
+    const unsigned hasPoint = points != 0;
+    const std::uint64_t before = FirstBytes(pointAt);
+    word = (word & before) | ((word >> 8) & ~before);
+    const unsigned digits = used - hasPoint;
+    const unsigned decimals = (used - 1 - pointAt) & (0u - hasPoint);
+    std::uint64_t places = word << (8 * (8 - digits));
+    // The classic combination of pairs, quads and the two halves.
+    places = places * 10 + (places >> 8);
+    places = (((places & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+              (((places >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
              32;
-    const double whole = static_cast<double>(static_cast<std::uint32_t>(digits));
-    const double magnitude = decimals == 0 ? whole : whole / kPowersOfTen[decimals];
-    value = negative ? -magnitude : magnitude;
+    const double magnitude =
+        static_cast<double>(static_cast<std::uint32_t>(places)) / kPowersOfTen[decimals];
+    value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
+                                  (static_cast<std::uint64_t>(negative) << 63));
     return true;
   }
 }

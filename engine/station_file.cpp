@@ -330,7 +330,7 @@ long ReadDataLines(std::string_view rest, StationDescription& station, Series& s
 
     const auto field = [&](int number) {
       // The stretch from the space before field `number` up to the space after it.
-      return line.substr(spaces[number - 2], spaces[number - 1] - spaces[number - 2]);
+      return std::string_view(start + spaces[number - 2], spaces[number - 1] - spaces[number - 2]);
     };
     const float q = SeriesValue(field(5), end, k, "discharge", fail);
     const float c = SeriesValue(field(6), end, k, "concentration", fail);

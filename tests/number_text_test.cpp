@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -211,6 +212,33 @@ TEST(NumberFromText, TheEightByteParserAgreesWithTheGeneralRule) {
     ASSERT_EQ(simple, fast) << text;
   }
   EXPECT_GT(fastCount, 10000);
+
+  // Every form it takes: sign or none, then up to eight characters: digits and a point before
+  // any of them, after the last or none, each with digits drawn at random and with the
+  // extremes 0 and 9.
+  std::uniform_int_distribution<int> pickDigit(0, 9);
+  for (int negative = 0; negative <= 1; ++negative) {
+    for (int digits = 1; digits <= 8; ++digits) {
+      for (int point = -1; point <= (digits < 8 ? digits : -1); ++point) {
+        for (int round = 0; round < 60; ++round) {
+          std::string text = negative ? "-" : "";
+          for (int i = 0; i < digits; ++i) {
+            if (i == point) text += '.';
+            const int digit = round == 0 ? 0 : round == 1 ? 9 : pickDigit(random);
+            text += static_cast<char>('0' + digit);
+          }
+          if (point == digits) text += '.';
+          const std::string buffer = text + " 12345678";
+          double fast = 0;
+          ASSERT_TRUE(detail::ShortDecimal(buffer.data(), text.size(), fast)) << text;
+          double simple = 0;
+          ASSERT_TRUE(detail::SimpleDecimal(text, simple)) << text;
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(simple))
+              << text;
+        }
+      }
+    }
+  }
 
   struct Case {
     const char* text;

@@ -1,0 +1,29 @@
+// Allocator settings, one unit for the one C library that needs them.
+//
+// glibc hands the free top of its heap back to the system once it exceeds a threshold, and
+// serves blocks above another threshold from fresh mappings of their own. Both thresholds
+// start small (128 KiB) and the second grows only as mapped blocks are freed, so a run over
+// thousands of files of some hundred kilobytes each page-faults its buffers in again for every
+// file: a sixth of the time of a one-job run. Fixed thresholds of 32 MiB (mapped blocks) and
+// 64 MiB (trim) keep such buffers in the heap. Other C libraries keep their defaults.
+
+#include "memory_reuse.h"
+
+#include <cstdlib>  // defines __GLIBC__ with glibc
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace zark {
+
+void KeepFreedMemoryForReuse() {
+#if defined(__GLIBC__)
+  constexpr int kMappedFrom = 32 << 20;
+  constexpr int kTrimAbove = 64 << 20;
+  mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+  mallopt(M_TRIM_THRESHOLD, kTrimAbove);
+#endif
+}
+
+}  // namespace zark

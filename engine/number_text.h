@@ -96,8 +96,11 @@ inline bool ShortDecimal(const char* text, std::size_t length, double& value) {
     }
     // Close the gap of the point (none: the place is 8 and nothing moves); then the digits
     // go to the top places, the first most significant.
-    const unsigned pointAt = static_cast<unsigned>(std::countr_zero(points)) / 8;
     const unsigned hasPoint = points != 0;
+    // The top bit stands in for a missing point, so that the count never meets a zero word.
+    const unsigned pointAt =
+        static_cast<unsigned>(std::countr_zero(points | (std::uint64_t{1} << 63))) / 8 +
+        (1 - hasPoint);
     const std::uint64_t before = FirstBytes(pointAt);
     word = (word & before) | ((word >> 8) & ~before);
     const unsigned digits = used - hasPoint;

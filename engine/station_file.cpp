@@ -19,6 +19,7 @@
 
 #include "station_file.h"
 
+#include "byte_masks.h"
 #include "engine_failure.h"
 #include "file_access.h"
 #include "number_text.h"
@@ -104,6 +105,55 @@ const char* ScanLine(const char* at, const char* end, OnSpace&& onSpace) {
   }
   return at;
 }
+
+/// Finds the spaces and the end of the data lines from bit masks of their spaces and line
+/// feeds, marked a stretch of 4 KiB at a time ahead of the reader. A line is taken from the 64
+/// bytes that start with it: its LF is the lowest line-feed bit, and its spaces the space bits
+/// below that, the same that ScanLine finds, with a loop over the spaces alone (eight or nine
+/// turns in every line) instead of one over words holding a varying number of them.
+class MaskedLines {
+public:
+  MaskedLines(const char* begin, const char* end)
+      : m_begin(begin), m_blocks(static_cast<std::size_t>(end - begin) / 64) {}
+
+  /// Calls `onSpace` with each space of the line at `start` and returns its LF; nullptr, having
+  /// called nothing, for a line of 64 bytes or more or one that reaches into the last block.
+  template <typename OnSpace>
+  const char* Scan(const char* start, OnSpace&& onSpace) {
+    const auto offset = static_cast<std::size_t>(start - m_begin);
+    const std::size_t block = offset / 64;
+    if (block + 1 >= m_blocks) return nullptr;
+    if (block < m_first || block + 1 >= m_first + m_count) Mark(block);
+    const ByteMasks& low = m_masks[block - m_first];
+    const ByteMasks& high = m_masks[block + 1 - m_first];
+    const unsigned shift = offset % 64;
+    // The 64 bits from `start` on, in two shifts so that a shift of 0 needs no branch.
+    const auto from = [shift](std::uint64_t lowBits, std::uint64_t highBits) {
+      return (lowBits >> shift) | ((highBits << 1) << (63 - shift));
+    };
+    const std::uint64_t lineFeeds = from(low.lineFeeds, high.lineFeeds);
+    if (lineFeeds == 0) return nullptr;
+    const int length = std::countr_zero(lineFeeds);
+    std::uint64_t spaces = from(low.spaces, high.spaces) & ((std::uint64_t{1} << length) - 1);
+    for (; spaces != 0; spaces &= spaces - 1) onSpace(start + std::countr_zero(spaces));
+    return start + length;
+  }
+
+private:
+  static constexpr std::size_t kStretch = 64;  ///< blocks marked at a time
+
+  void Mark(std::size_t block) {
+    m_first = block;
+    m_count = std::min(kStretch, m_blocks - block);
+    MarkSpacesAndLineFeeds(m_begin + 64 * block, m_count, m_masks);
+  }
+
+  const char* m_begin;
+  std::size_t m_blocks;  ///< whole blocks of 64 bytes from m_begin
+  std::size_t m_first = 0;
+  std::size_t m_count = 0;
+  ByteMasks m_masks[kStretch];
+};
 
 /// Whether two year texts of data lines are the same. Each begins with the first of at least
 /// eight spaces of its line, so its first eight bytes lie within the line and a short text is
@@ -299,6 +349,7 @@ long ReadDataLines(std::string_view rest, StationDescription& station, Series& s
                    StationLineObserver* observer, const Failures& fail) {
   const char* at = rest.data();
   const char* const end = at + rest.size();
+  MaskedLines masked(at, end);
   std::string_view lastYearText;
   double year = 0;
   long k = kHeaderLines;
@@ -308,10 +359,12 @@ long ReadDataLines(std::string_view rest, StationDescription& station, Series& s
     // to the last entry, which keeps the store free of a branch.
     std::size_t spaces[9];
     int count = 0;
-    const char* lineEnd = ScanLine(at, end, [&](const char* space) {
+    const auto onSpace = [&](const char* space) {
       spaces[std::min(count, 8)] = static_cast<std::size_t>(space - start);
       ++count;
-    });
+    };
+    const char* lineEnd = masked.Scan(start, onSpace);
+    if (lineEnd == nullptr) lineEnd = ScanLine(start, end, onSpace);
     at = lineEnd == end ? end : lineEnd + 1;
     if (lineEnd != start && lineEnd[-1] == '\r') --lineEnd;
     const std::string_view line(start, static_cast<std::size_t>(lineEnd - start));

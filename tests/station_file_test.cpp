@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <random>
+#include <vector>
 
 namespace zark {
 namespace {
@@ -311,6 +315,118 @@ TEST_F(ReadStationFileOnDisk, ReadsAFileAndFailsOnWhatIsNoStationFile) {
   };
   EXPECT_EQ(failure(dir / "missing.txt"), "cannot open: No such file or directory");
   EXPECT_EQ(failure(dir), "is a directory");
+}
+
+}  // namespace
+}  // namespace zark
+
+namespace zark {
+namespace {
+
+/// A data line of random shape: eight or nine fields of 1 to 16 characters, numbers in many
+/// forms (short and long, missing, with an exponent, empty), CR LF or LF; lines from 30 to
+/// over 100 bytes.
+std::string RandomDataLine(std::mt19937& random) {
+  const auto pick = [&](int below) {
+    return static_cast<int>(random() % static_cast<unsigned>(below));
+  };
+  const auto digits = [&](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + pick(10));
+    return text;
+  };
+  const auto number = [&]() {
+    // Built by appending: GCC 12 warns falsely about literal + string here.
+    std::string text;
+    switch (pick(8)) {
+      case 0:
+        text = "-99";
+        break;
+      case 1:
+        text = digits(1 + pick(5));
+        break;
+      case 2:
+        text.append(digits(1 + pick(4))).append(".").append(digits(1 + pick(3)));
+        break;
+      case 3:
+        text.append("-").append(digits(1 + pick(3))).append(".").append(digits(pick(4)));
+        break;
+      case 4:  // beyond eight bytes
+        text.append(digits(1 + pick(8))).append(".").append(digits(1 + pick(8)));
+        break;
+      case 5:
+        text.append(digits(1)).append("e").append(digits(1));
+        break;
+      case 6:  // an empty field reads as 0
+        break;
+      default:
+        text.append("0.").append(digits(3));
+        break;
+    }
+    return text;
+  };
+  std::string line;
+  for (const std::string& field :
+       {digits(1 + pick(16)), std::to_string(1900 + pick(130)), std::to_string(1 + pick(12)),
+        std::to_string(1 + pick(31)), number(), number(), digits(pick(3)), number()}) {
+    line.append(field).append(" ");
+  }
+  if (pick(3) == 0) line += "flag ";
+  return line + (pick(2) == 0 ? "\r\n" : "\n");
+}
+
+TEST(ReadStationFile, EachLineOfALongFileReadsAsItDoesAlone) {
+  // Long files are split by masks of 64-byte blocks, short ones a byte at a time: each line of
+  // a long file must read exactly as in a file of its own, and fail there the same way.
+  std::mt19937 random(23);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) lines.push_back(RandomDataLine(random));
+  std::string text = StationHeader();
+  for (const auto& line : lines) text += line;
+
+  const StationFile whole = Parse(text);
+  ASSERT_EQ(whole.dataLineCount, 3000);
+  const StationValues values = ParseStationValues(text, "s.txt", '.');
+  std::vector<float> validQ;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const StationFile alone = Parse(StationHeader() + lines[i]);
+    const auto slot = static_cast<long>(9 + i);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(whole.q[slot]), std::bit_cast<std::uint32_t>(alone.q[9]))
+        << lines[i];
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(whole.c[slot]), std::bit_cast<std::uint32_t>(alone.c[9]))
+        << lines[i];
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(whole.l[slot]), std::bit_cast<std::uint32_t>(alone.l[9]))
+        << lines[i];
+    if (alone.q[9] != MissingValue) validQ.push_back(alone.q[9]);
+  }
+  EXPECT_TRUE(std::equal(values.q.begin(), values.q.end(), validQ.begin(), validQ.end()));
+
+  const std::string broken[] = {
+      "1 2000 1 1 5 5 0 5\r\n",    "1 2000 1 1 5 5 0 5 \t\r\n",
+      "1 2000 1 1 5 5 0 \r\n",     "1 2000 1 1 5 5 0 5 x y \r\n",
+      "1 2000 1 1\t5 5 0 5 \r\n",  "1 2000 1 1 5 5 0 1e999 \r\n",
+      "1 99999 1 1 5 5 0 5 \r\n",  std::string(70, '7') + " 2000 1 1 5 5 0 5\r\n",
+      "1 2000 1 1 5 5 0 5 \r\r\n", "1 2000 1 1 5 5 0 5 6 7 \r\n"};
+  for (const auto& bad : broken) {
+    const std::string alone = FailureOf(StationHeader() + bad);
+    ASSERT_NE(alone, "no failure") << bad;
+    const std::string reason = alone.substr(alone.find(':'));
+    for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{777}, std::size_t{2998}}) {
+      std::string withBad = StationHeader();
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == at) withBad += bad;
+        withBad += lines[i];
+      }
+      EXPECT_EQ(FailureOf(withBad), std::to_string(10 + at) + reason) << bad;
+      try {
+        ParseStationValues(withBad, "s.txt", '.');
+        ADD_FAILURE() << "no failure: " << bad;
+      } catch (const EngineFailure& failure) {
+        EXPECT_EQ(std::to_string(failure.line()) + ": " + failure.reason(),
+                  std::to_string(10 + at) + reason);
+      }
+    }
+  }
 }
 
 }  // namespace

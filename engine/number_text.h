@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -61,11 +62,18 @@ inline bool SimpleDecimal(std::string_view text, double& value) {
   return true;
 }
 
-/// The low `count` bytes of a word set, for `count` from 0 to 8.
-constexpr std::uint64_t FirstBytes(unsigned count) {
-  // Two shifts, so that eight bytes shift by 64 bits in all without an undefined shift.
-  return ~((~std::uint64_t{0} << (4 * count)) << (4 * count));
-}
+/// Words with their low `count` bytes set, for `count` from 0 to 8.
+inline constexpr std::uint64_t kFirstBytes[] = {
+    0,
+    0xFF,
+    0xFFFF,
+    0xFFFFFF,
+    0xFFFFFFFF,
+    0xFFFFFFFFFF,
+    0xFFFFFFFFFFFF,
+    0xFFFFFFFFFFFFFF,
+    0xFFFFFFFFFFFFFFFF,
+};
 
 /// The shortest plain decimals, parsed eight bytes at a time: an optional "-", then 1 to 8
 /// digits with at most one point among them, `length` characters in all; nothing else. The
@@ -87,32 +95,33 @@ inline bool ShortDecimal(const char* text, std::size_t length, double& value) {
     std::uint64_t word;
     std::memcpy(&word, text + negative, sizeof word);
     // Digits become 0 to 9 and the point 0x1E; the bytes after the text become 0.
-    word = (word ^ (kOnes * '0')) & FirstBytes(used);
+    word = (word ^ (kOnes * '0')) & kFirstBytes[used];
     const std::uint64_t notDigits = ((((word & (kOnes * 0x7F)) + kOnes * 0x76) | word) & kHigh);
-    const std::uint64_t points = ZeroBytes(word ^ (kOnes * 0x1E));
-    // Every byte a digit but one point at most, and a digit besides the point.
-    if (notDigits != points || (points & (points - 1)) != 0 || used - (points != 0) == 0) {
-      return false;
-    }
-    // Close the gap of the point (none: the place is 8 and nothing moves); then the digits
-    // go to the top places, the first most significant.
-    const unsigned hasPoint = points != 0;
-    // The top bit stands in for a missing point, so that the count never meets a zero word.
+    // The first byte that is no digit, or 8 for none (the top bit stands in for it, so that the
+    // count never meets a zero word).
+    const unsigned hasPoint = notDigits != 0;
     const unsigned pointAt =
-        static_cast<unsigned>(std::countr_zero(points | (std::uint64_t{1} << 63))) / 8 +
+        static_cast<unsigned>(std::countr_zero(notDigits | (std::uint64_t{1} << 63))) / 8 +
         (1 - hasPoint);
-    const std::uint64_t before = FirstBytes(pointAt);
+    // No byte but digits, or one point and a digit besides it.
+    const unsigned isPoint = ((word >> ((8 * pointAt) & 63)) & 0xFF) == 0x1E;
+    const unsigned onePoint = (notDigits & (notDigits - 1)) == 0;
+    if ((hasPoint & ~(isPoint & onePoint & (used > 1))) != 0) return false;
+    // Close the gap of the point (none: the place is 8 and nothing moves). The digits then
+    // stand at the first places with zeros after them: the number times 10^(8 - digits).
+    const std::uint64_t before = kFirstBytes[pointAt];
     word = (word & before) | ((word >> 8) & ~before);
-    const unsigned digits = used - hasPoint;
-    const unsigned decimals = (used - 1 - pointAt) & (0u - hasPoint);
-    std::uint64_t places = word << (8 * (8 - digits));
-    // The classic combination of pairs, quads and the two halves.
-    places = places * 10 + (places >> 8);
+    // The classic combination of pairs, quads and the two halves, the first digit the most
+    // significant.
+    std::uint64_t places = word * 10 + (word >> 8);
     places = (((places & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
               (((places >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
              32;
+    // One division by the power of ten of the digits after the point and the zeros: the
+    // same quotient of exact numbers, so the same correctly rounded value.
+    const unsigned scale = 8 - std::min(pointAt, used);
     const double magnitude =
-        static_cast<double>(static_cast<std::uint32_t>(places)) / kPowersOfTen[decimals];
+        static_cast<double>(static_cast<std::uint32_t>(places)) / kPowersOfTen[scale];
     value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
                                   (static_cast<std::uint64_t>(negative) << 63));
     return true;

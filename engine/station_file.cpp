@@ -24,6 +24,7 @@
 #include "file_access.h"
 #include "number_text.h"
 #include "path_text.h"
+#include "short_decimals.h"
 
 #include <algorithm>
 #include <bit>
@@ -241,18 +242,6 @@ HeaderNumber Degrees(std::string_view text, double sign, long index, const char*
   return static_cast<float>(number);
 }
 
-/// The value of a field (the stretch from the space before it). Plain short decimals, the
-/// common case, take an inline path; they lie below 10^8, well within single precision.
-inline float SeriesValue(std::string_view field, const char* bufferEnd, long index,
-                         const char* what, const Failures& fail) {
-  const char* text = field.data() + 1;
-  double number = 0;
-  if (bufferEnd - text >= 9 && detail::ShortDecimal(text, field.size() - 1, number)) {
-    return static_cast<float>(number);
-  }
-  return SeriesValueInGeneral(field, index, what, fail);
-}
-
 }  // namespace
 
 StationFile ReadStationFile(const std::filesystem::path& path, char decimalSeparator) {
@@ -342,14 +331,85 @@ void ReadHeader(const std::string_view (&lines)[9], char decimalSeparator,
   station.longitude = longitude.value;
 }
 
+/// The discharge, concentration and load fields of data lines, waiting to be read a batch of
+/// lines at a time: first the lines are split, then their numbers are read together, the short
+/// plain decimals by ReadShortDecimals and any other field by the general rule.
+class PendingValues {
+public:
+  static constexpr std::size_t kLines = 128;
+
+  bool Full() const { return m_lines == kLines; }
+
+  /// Takes the three fields of line `index`, each the stretch from the space before it.
+  void Add(long index, const std::string_view (&fields)[3], const char* bufferEnd) {
+    for (int f = 0; f < 3; ++f) {
+      const std::size_t at = 3 * m_lines + static_cast<std::size_t>(f);
+      const char* const text = fields[f].data() + 1;
+      const std::size_t negative = text[0] == '-';
+      const std::size_t length = fields[f].size() - 1 - negative;
+      m_fields[at] = fields[f];
+      m_negative[at] = negative != 0;
+      // Eight bytes from the digits, when the field can be a short decimal and they are there;
+      // otherwise a word that is none, for the general rule.
+      if (length - 1 < 8 && bufferEnd - text >= 9) {
+        std::memcpy(&m_words[at], text + negative, sizeof m_words[at]);
+        m_lengths[at] = length;
+      } else {
+        m_words[at] = 0;
+        m_lengths[at] = 1;
+      }
+    }
+    m_index[m_lines++] = index;
+  }
+
+  /// Reads the waiting fields and hands each line's values to `series`, in line order; fails
+  /// at the first field, in line order, that is out of range.
+  template <typename Series>
+  void Read(Series& series, const Failures& fail) {
+    if (m_lines == 0) return;
+    ReadShortDecimals(m_words, m_lengths, 3 * m_lines, m_results);
+    static constexpr const char* kWhat[] = {"discharge", "concentration", "load"};
+    for (std::size_t line = 0; line < m_lines; ++line) {
+      for (int f = 0; f < 3; ++f) {
+        const std::size_t at = 3 * line + static_cast<std::size_t>(f);
+        m_last[f] = IsShortDecimal(m_results[at])
+                        ? static_cast<float>(ShortDecimalValue(m_results[at], m_negative[at]))
+                        : SeriesValueInGeneral(m_fields[at], m_index[line], kWhat[f], fail);
+      }
+      series.Day(m_index[line], m_last[0], m_last[1], m_last[2]);
+    }
+    m_lines = 0;
+  }
+
+  /// The values of the line read last.
+  const float (&Last() const)[3] { return m_last; }
+
+private:
+  std::size_t m_lines = 0;
+  long m_index[kLines];
+  std::string_view m_fields[3 * kLines];
+  bool m_negative[3 * kLines];
+  std::uint64_t m_words[3 * kLines];
+  std::uint64_t m_lengths[3 * kLines];
+  std::uint64_t m_results[3 * kLines];
+  float m_last[3] = {};
+};
+
 /// Reads the data lines after the header into `series` and the description; returns the line
-/// count of the whole file.
+/// count of the whole file. A failure names the first line, and within it the first field, that
+/// breaks a rule, as a reading line by line would: before the lines are split further, the
+/// numbers of those split so far are read.
 template <typename Series>
 long ReadDataLines(std::string_view rest, StationDescription& station, Series& series,
                    StationLineObserver* observer, const Failures& fail) {
   const char* at = rest.data();
   const char* const end = at + rest.size();
   MaskedLines masked(at, end);
+  PendingValues pending;
+  const auto failAt = [&](long index, const char* reason) {
+    pending.Read(series, fail);
+    fail.At(index, reason);
+  };
   std::string_view lastYearText;
   double year = 0;
   long k = kHeaderLines;
@@ -370,6 +430,7 @@ long ReadDataLines(std::string_view rest, StationDescription& station, Series& s
     const std::string_view line(start, static_cast<std::size_t>(lineEnd - start));
 
     if (line.empty()) {
+      pending.Read(series, fail);
       const std::string_view after(at, static_cast<std::size_t>(end - at));
       const long linesAfter = CountLines(after);
       if (observer) observer->EmptyLine(k, linesAfter, after);
@@ -377,35 +438,40 @@ long ReadDataLines(std::string_view rest, StationDescription& station, Series& s
       series.End();
       return k + 1 + linesAfter;
     }
-    if (line.back() != ' ') fail.At(k, "data line does not end with a space");
-    if (count > 9) fail.At(k, "data line has more than nine fields");
-    if (count < 8) fail.At(k, "data line has fewer than eight fields");
+    if (line.back() != ' ') failAt(k, "data line does not end with a space");
+    if (count > 9) failAt(k, "data line has more than nine fields");
+    if (count < 8) failAt(k, "data line has fewer than eight fields");
 
     const auto field = [&](int number) {
       // The stretch from the space before field `number` up to the space after it.
       return std::string_view(start + spaces[number - 2], spaces[number - 1] - spaces[number - 2]);
     };
-    const float q = SeriesValue(field(5), end, k, "discharge", fail);
-    const float c = SeriesValue(field(6), end, k, "concentration", fail);
-    const float l = SeriesValue(field(8), end, k, "load", fail);
-    series.Day(k, q, c, l);
+    pending.Add(k, {field(5), field(6), field(8)}, end);
 
-    // Days of a year share its text: it is read, and the period widened, once per year.
+    // Days of a year share its text: it is read, and the period widened, once per year. The
+    // numbers of the line come before its year.
     const std::string_view yearText = field(2);
     if (!SameYearText(yearText, lastYearText)) {
       const std::optional<double> value = NumberFromText(yearText);
-      if (!value) fail.At(k, "year is out of range");
+      if (!value) failAt(k, "year is out of range");
       lastYearText = yearText;
       year = *value;
       if (year < station.firstYear) station.firstYear = year;
       if (year > station.lastYear) {
         const double rounded = std::nearbyint(year);
-        if (rounded > 32767) fail.At(k, "year is above 32767");
+        if (rounded > 32767) failAt(k, "year is above 32767");
         station.lastYear = static_cast<std::int16_t>(rounded);
       }
     }
-    if (observer) observer->DataLine({k, line, spaces, q, c, l, year});
+    if (observer) {
+      pending.Read(series, fail);
+      const float(&values)[3] = pending.Last();
+      observer->DataLine({k, line, spaces, values[0], values[1], values[2], year});
+    } else if (pending.Full()) {
+      pending.Read(series, fail);
+    }
   }
+  pending.Read(series, fail);
   station.dataLineCount = k - kHeaderLines;
   series.End();
   return k;

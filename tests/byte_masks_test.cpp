@@ -1,5 +1,7 @@
 #include "byte_masks.h"
 
+#include "vector_targets.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -23,16 +25,20 @@ TEST(MarkSpacesAndLineFeeds, MarksExactlyTheSpacesAndLineFeeds) {
     expected[i / 64].spaces |= std::uint64_t{bytes[i] == ' '} << (i % 64);
     expected[i / 64].lineFeeds |= std::uint64_t{bytes[i] == '\n'} << (i % 64);
   }
-  std::vector<ByteMasks> masks(300);
   std::vector<ByteMasks> plain(300);
-  MarkSpacesAndLineFeeds(bytes.data(), 300, masks.data());
   detail::MarkSpacesAndLineFeedsPlain(bytes.data(), 300, plain.data());
   for (std::size_t block = 0; block < 300; ++block) {
-    EXPECT_EQ(masks[block].spaces, expected[block].spaces) << block;
-    EXPECT_EQ(masks[block].lineFeeds, expected[block].lineFeeds) << block;
     EXPECT_EQ(plain[block].spaces, expected[block].spaces) << block;
     EXPECT_EQ(plain[block].lineFeeds, expected[block].lineFeeds) << block;
   }
+  testing::ForEachVectorTarget([&] {
+    std::vector<ByteMasks> masks(300);
+    MarkSpacesAndLineFeeds(bytes.data(), 300, masks.data());
+    for (std::size_t block = 0; block < 300; ++block) {
+      EXPECT_EQ(masks[block].spaces, expected[block].spaces) << block;
+      EXPECT_EQ(masks[block].lineFeeds, expected[block].lineFeeds) << block;
+    }
+  });
 }
 
 }  // namespace

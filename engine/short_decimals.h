@@ -1,0 +1,50 @@
+#pragma once
+
+#include "number_text.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace zark {
+
+/// Short plain decimals read many at a time, with vector instructions where the build and the
+/// processor have them (chosen when the program runs): the text work of ShortDecimal, with the
+/// sign and the division left to ShortDecimalValue.
+///
+/// For each i, `words[i]` holds the first eight bytes of a text after its optional "-", and
+/// `lengths[i]` (1 to 8) how many of them belong to it. `results[i]` gets the result for
+/// ShortDecimalValue, which tells whether the text is a short decimal.
+void ReadShortDecimals(const std::uint64_t* words, const std::uint64_t* lengths, std::size_t count,
+                       std::uint64_t* results);
+
+namespace detail {
+
+/// The same without vector instructions.
+void ReadShortDecimalsPlain(const std::uint64_t* words, const std::uint64_t* lengths,
+                            std::size_t count, std::uint64_t* results);
+
+/// A result: the digits as an eight-digit number (bits 0 to 31), how many digits come before
+/// the point or all of them (bits 32 to 39), and bit 40 for a text that is no short decimal.
+constexpr int kDigitsBeforeShift = 32;
+constexpr std::uint64_t kNoShortDecimal = std::uint64_t{1} << 40;
+
+}  // namespace detail
+
+/// Whether a result of ReadShortDecimals is a short decimal.
+inline bool IsShortDecimal(std::uint64_t result) {
+  return (result & detail::kNoShortDecimal) == 0;
+}
+
+/// The value of a short decimal from its result, negative or not, exactly as ShortDecimal
+/// reads it: the eight-digit number divided by the power of ten of the places after the digits
+/// before the point, which is the same quotient of exact numbers, rounded once.
+inline double ShortDecimalValue(std::uint64_t result, bool negative) {
+  const auto before = static_cast<unsigned>(result >> detail::kDigitsBeforeShift) & 0xFF;
+  const double magnitude =
+      static_cast<double>(static_cast<std::uint32_t>(result)) / detail::kPowersOfTen[8 - before];
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
+                               (static_cast<std::uint64_t>(negative) << 63));
+}
+
+}  // namespace zark

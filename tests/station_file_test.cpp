@@ -427,6 +427,22 @@ TEST(ReadStationFile, EachLineOfALongFileReadsAsItDoesAlone) {
       }
     }
   }
+
+  // Numbers are read a batch of lines at a time after the lines are split, yet a bad number
+  // still fails before a break in a later line, and before the year of its own line.
+  const std::string badNumber = "1 2000 1 1 5 1e999 0 5 \r\n";
+  const std::string badNumberAndYear = "1 99999 1 1 1e999 5 0 5 \r\n";
+  for (const auto& later : {std::string("1 2000 1 1 5 5 0 5\r\n"), std::string("1 2000 \r\n")}) {
+    std::string text2 = StationHeader();
+    for (std::size_t i = 0; i < 500; ++i) {
+      if (i == 300) text2 += badNumber + later;
+      text2 += lines[i];
+    }
+    EXPECT_EQ(FailureOf(text2), "310: concentration is out of range");
+  }
+  std::string text3 = StationHeader();
+  for (std::size_t i = 0; i < 500; ++i) text3 += (i == 200 ? badNumberAndYear : "") + lines[i];
+  EXPECT_EQ(FailureOf(text3), "210: discharge is out of range");
 }
 
 }  // namespace

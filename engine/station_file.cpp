@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 
 namespace zark {
 
@@ -117,10 +118,11 @@ public:
   MaskedLines(const char* begin, const char* end)
       : m_begin(begin), m_blocks(static_cast<std::size_t>(end - begin) / 64) {}
 
-  /// Calls `onSpace` with each space of the line at `start` and returns its LF; nullptr, having
-  /// called nothing, for a line of 64 bytes or more or one that reaches into the last block.
-  template <typename OnSpace>
-  const char* Scan(const char* start, OnSpace&& onSpace) {
+  /// Finds the spaces of the line at `start`, as ScanLine's caller keeps them (the positions of
+  /// the first eight in `spaces`, their number in `count`, where above 9 means "more than
+  /// nine"), and returns its LF; nullptr, having set nothing, for a line of 64 bytes or more or
+  /// one that reaches into the last block.
+  const char* Scan(const char* start, std::size_t (&spaces)[9], int& count) {
     const auto offset = static_cast<std::size_t>(start - m_begin);
     const std::size_t block = offset / 64;
     if (block + 1 >= m_blocks) return nullptr;
@@ -135,8 +137,14 @@ public:
     const std::uint64_t lineFeeds = from(low.lineFeeds, high.lineFeeds);
     if (lineFeeds == 0) return nullptr;
     const int length = std::countr_zero(lineFeeds);
-    std::uint64_t spaces = from(low.spaces, high.spaces) & ((std::uint64_t{1} << length) - 1);
-    for (; spaces != 0; spaces &= spaces - 1) onSpace(start + std::countr_zero(spaces));
+    std::uint64_t rest = from(low.spaces, high.spaces) & ((std::uint64_t{1} << length) - 1);
+    // The first eight spaces without a loop (a place of 64 where there are fewer), then the
+    // number of them: fewer than eight, eight, nine, or more.
+    for (std::size_t& space : std::span(spaces, 8)) {
+      space = static_cast<std::size_t>(std::countr_zero(rest));
+      rest &= rest - 1;
+    }
+    count = spaces[7] == 64 ? 7 : 8 + (rest != 0) + ((rest & (rest - 1)) != 0);
     return start + length;
   }
 
@@ -419,12 +427,13 @@ long ReadDataLines(std::string_view rest, StationDescription& station, Series& s
     // to the last entry, which keeps the store free of a branch.
     std::size_t spaces[9];
     int count = 0;
-    const auto onSpace = [&](const char* space) {
-      spaces[std::min(count, 8)] = static_cast<std::size_t>(space - start);
-      ++count;
-    };
-    const char* lineEnd = masked.Scan(start, onSpace);
-    if (lineEnd == nullptr) lineEnd = ScanLine(start, end, onSpace);
+    const char* lineEnd = masked.Scan(start, spaces, count);
+    if (lineEnd == nullptr) {
+      lineEnd = ScanLine(start, end, [&](const char* space) {
+        spaces[std::min(count, 8)] = static_cast<std::size_t>(space - start);
+        ++count;
+      });
+    }
     at = lineEnd == end ? end : lineEnd + 1;
     if (lineEnd != start && lineEnd[-1] == '\r') --lineEnd;
     const std::string_view line(start, static_cast<std::size_t>(lineEnd - start));

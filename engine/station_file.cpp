@@ -341,15 +341,20 @@ void ReadHeader(const std::string_view (&lines)[9], char decimalSeparator,
 
 /// The discharge, concentration and load fields of data lines, waiting to be read a batch of
 /// lines at a time: first the lines are split, then their numbers are read together, the short
-/// plain decimals by ReadShortDecimals and any other field by the general rule.
+/// plain decimals by ReadShortDecimals and any other field by the general rule. An observer
+/// sees each line as its numbers are read.
 class PendingValues {
 public:
   static constexpr std::size_t kLines = 128;
 
+  explicit PendingValues(StationLineObserver* observer) : m_observer(observer) {}
+
   bool Full() const { return m_lines == kLines; }
 
-  /// Takes the three fields of line `index`, each the stretch from the space before it.
-  void Add(long index, const std::string_view (&fields)[3], const char* bufferEnd) {
+  /// Takes the three fields of line `index`, each the stretch from the space before it, and
+  /// what an observer is shown of the line.
+  void Add(long index, const std::string_view (&fields)[3], const char* bufferEnd,
+           std::string_view line, const std::size_t (&spaces)[9], double year) {
     for (int f = 0; f < 3; ++f) {
       const std::size_t at = 3 * m_lines + static_cast<std::size_t>(f);
       const char* const text = fields[f].data() + 1;
@@ -367,32 +372,42 @@ public:
         m_lengths[at] = 1;
       }
     }
+    if (m_observer) m_shown[m_lines] = {index, line, {}, 0, 0, 0, year};
+    if (m_observer) std::copy(spaces, spaces + 8, m_spaces[m_lines]);
     m_index[m_lines++] = index;
   }
 
-  /// Reads the waiting fields and hands each line's values to `series`, in line order; fails
-  /// at the first field, in line order, that is out of range.
+  /// Reads the waiting fields and hands each line's values to `series` (and the observer), in
+  /// line order; fails at the first field, in line order, that is out of range. The last line
+  /// is not shown to the observer when `showLast` is false: it is about to fail.
   template <typename Series>
-  void Read(Series& series, const Failures& fail) {
+  void Read(Series& series, const Failures& fail, bool showLast = true) {
     if (m_lines == 0) return;
     ReadShortDecimals(m_words, m_lengths, 3 * m_lines, m_results);
     static constexpr const char* kWhat[] = {"discharge", "concentration", "load"};
     for (std::size_t line = 0; line < m_lines; ++line) {
+      float values[3];
       for (int f = 0; f < 3; ++f) {
         const std::size_t at = 3 * line + static_cast<std::size_t>(f);
-        m_last[f] = IsShortDecimal(m_results[at])
+        values[f] = IsShortDecimal(m_results[at])
                         ? static_cast<float>(ShortDecimalValue(m_results[at], m_negative[at]))
                         : SeriesValueInGeneral(m_fields[at], m_index[line], kWhat[f], fail);
       }
-      series.Day(m_index[line], m_last[0], m_last[1], m_last[2]);
+      series.Day(m_index[line], values[0], values[1], values[2]);
+      if (m_observer && (showLast || line + 1 < m_lines)) {
+        DataLineView& shown = m_shown[line];
+        shown.spaces = m_spaces[line];
+        shown.q = values[0];
+        shown.c = values[1];
+        shown.l = values[2];
+        m_observer->DataLine(shown);
+      }
     }
     m_lines = 0;
   }
 
-  /// The values of the line read last.
-  const float (&Last() const)[3] { return m_last; }
-
 private:
+  StationLineObserver* m_observer;
   std::size_t m_lines = 0;
   long m_index[kLines];
   std::string_view m_fields[3 * kLines];
@@ -400,7 +415,8 @@ private:
   std::uint64_t m_words[3 * kLines];
   std::uint64_t m_lengths[3 * kLines];
   std::uint64_t m_results[3 * kLines];
-  float m_last[3] = {};
+  DataLineView m_shown[kLines];  ///< only with an observer
+  std::size_t m_spaces[kLines][8];
 };
 
 /// Reads the data lines after the header into `series` and the description; returns the line
@@ -413,9 +429,11 @@ long ReadDataLines(std::string_view rest, StationDescription& station, Series& s
   const char* at = rest.data();
   const char* const end = at + rest.size();
   MaskedLines masked(at, end);
-  PendingValues pending;
-  const auto failAt = [&](long index, const char* reason) {
-    pending.Read(series, fail);
+  PendingValues pending(observer);
+  // Fails at line `index`, after the numbers of the lines before it, and of this line when
+  // it waits among them, were read.
+  const auto failAt = [&](long index, const char* reason, bool waiting = false) {
+    pending.Read(series, fail, !waiting);
     fail.At(index, reason);
   };
   std::string_view lastYearText;
@@ -455,30 +473,25 @@ long ReadDataLines(std::string_view rest, StationDescription& station, Series& s
       // The stretch from the space before field `number` up to the space after it.
       return std::string_view(start + spaces[number - 2], spaces[number - 1] - spaces[number - 2]);
     };
-    pending.Add(k, {field(5), field(6), field(8)}, end);
 
     // Days of a year share its text: it is read, and the period widened, once per year. The
     // numbers of the line come before its year.
     const std::string_view yearText = field(2);
-    if (!SameYearText(yearText, lastYearText)) {
-      const std::optional<double> value = NumberFromText(yearText);
-      if (!value) failAt(k, "year is out of range");
+    const bool newYear = !SameYearText(yearText, lastYearText);
+    const std::optional<double> value = newYear ? NumberFromText(yearText) : year;
+    pending.Add(k, {field(5), field(6), field(8)}, end, line, spaces, value.value_or(0));
+    if (newYear) {
+      if (!value) failAt(k, "year is out of range", true);
       lastYearText = yearText;
       year = *value;
       if (year < station.firstYear) station.firstYear = year;
       if (year > station.lastYear) {
         const double rounded = std::nearbyint(year);
-        if (rounded > 32767) failAt(k, "year is above 32767");
+        if (rounded > 32767) failAt(k, "year is above 32767", true);
         station.lastYear = static_cast<std::int16_t>(rounded);
       }
     }
-    if (observer) {
-      pending.Read(series, fail);
-      const float(&values)[3] = pending.Last();
-      observer->DataLine({k, line, spaces, values[0], values[1], values[2], year});
-    } else if (pending.Full()) {
-      pending.Read(series, fail);
-    }
+    if (pending.Full()) pending.Read(series, fail);
   }
   pending.Read(series, fail);
   station.dataLineCount = k - kHeaderLines;

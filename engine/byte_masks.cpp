@@ -1,8 +1,8 @@
 // Spaces and line feeds as bit masks, the first step of reading a station file's data lines.
 //
-// With Google Highway, the vector code is compiled for each x86 generation and the best one
-// the processor has is chosen when the program first calls it; a processor without any of
-// them runs the plain code. Without it (the Windows build), or on a machine whose byte order the
+// With Google Highway's headers, the vector code is compiled for each x86 generation and the
+// best one the processor runs is chosen (vector_level.h); a processor without any of them runs
+// the plain code. Without it (the Windows build), or on a machine whose byte order the
 // word code does not know, the plain code below does the same work.
 
 #include "byte_masks.h"
@@ -52,11 +52,11 @@ HWY_AFTER_NAMESPACE();
 
 #if !defined(ZARK_HAVE_HIGHWAY) || HWY_ONCE
 
-namespace zark {
-
 #if defined(ZARK_HAVE_HIGHWAY)
-HWY_EXPORT(MarkBlocks);
+#include "vector_dispatch.h"
 #endif
+
+namespace zark {
 
 namespace detail {
 
@@ -98,10 +98,9 @@ void MarkSpacesAndLineFeedsPlain(const char* bytes, std::size_t blocks, ByteMask
 
 void MarkSpacesAndLineFeeds(const char* bytes, std::size_t blocks, ByteMasks* masks) {
 #if defined(ZARK_HAVE_HIGHWAY)
-  HWY_DYNAMIC_DISPATCH(MarkBlocks)(bytes, blocks, masks);
-#else
-  detail::MarkSpacesAndLineFeedsPlain(bytes, blocks, masks);
+  ZARK_VECTOR_DISPATCH(MarkBlocks, bytes, blocks, masks);
 #endif
+  detail::MarkSpacesAndLineFeedsPlain(bytes, blocks, masks);
 }
 
 }  // namespace zark

@@ -81,11 +81,11 @@ HWY_AFTER_NAMESPACE();
 
 #if !defined(ZARK_HAVE_HIGHWAY) || HWY_ONCE
 
-namespace zark {
-
 #if defined(ZARK_HAVE_HIGHWAY)
-HWY_EXPORT(ReadBatch);
+#include "vector_dispatch.h"
 #endif
+
+namespace zark {
 
 namespace detail {
 
@@ -118,10 +118,9 @@ void ReadShortDecimalsPlain(const std::uint64_t* words, const std::uint64_t* len
 void ReadShortDecimals(const std::uint64_t* words, const std::uint64_t* lengths, std::size_t count,
                        std::uint64_t* results) {
 #if defined(ZARK_HAVE_HIGHWAY)
-  HWY_DYNAMIC_DISPATCH(ReadBatch)(words, lengths, count, results);
-#else
-  detail::ReadShortDecimalsPlain(words, lengths, count, results);
+  ZARK_VECTOR_DISPATCH(ReadBatch, words, lengths, count, results);
 #endif
+  detail::ReadShortDecimalsPlain(words, lengths, count, results);
 }
 
 }  // namespace zark

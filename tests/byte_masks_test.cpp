@@ -1,6 +1,6 @@
 #include "byte_masks.h"
 
-#include "vector_targets.h"
+#include "vector_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(MarkSpacesAndLineFeeds, MarksExactlyTheSpacesAndLineFeeds) {
     EXPECT_EQ(plain[block].spaces, expected[block].spaces) << block;
     EXPECT_EQ(plain[block].lineFeeds, expected[block].lineFeeds) << block;
   }
-  testing::ForEachVectorTarget([&] {
+  testing::ForEachVectorLevel([&] {
     std::vector<ByteMasks> masks(300);
     MarkSpacesAndLineFeeds(bytes.data(), 300, masks.data());
     for (std::size_t block = 0; block < 300; ++block) {

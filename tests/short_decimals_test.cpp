@@ -1,6 +1,6 @@
 #include "short_decimals.h"
 
-#include "vector_targets.h"
+#include "vector_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(ReadShortDecimals, AgreesWithTheOneAtATimeParser) {
     words.push_back(word);
     lengths.push_back(text.size() - negative);
   }
-  testing::ForEachVectorTarget([&] {
+  testing::ForEachVectorLevel([&] {
     for (const std::size_t count : {words.size(), std::size_t{5}, std::size_t{1}}) {
       std::vector<std::uint64_t> results(count);
       std::vector<std::uint64_t> plain(count);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -60,72 +59,6 @@ inline bool SimpleDecimal(std::string_view text, double& value) {
   const double magnitude = decimals == 0 ? whole : whole / kPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;
-}
-
-/// Words with their low `count` bytes set, for `count` from 0 to 8.
-inline constexpr std::uint64_t kFirstBytes[] = {
-    0,
-    0xFF,
-    0xFFFF,
-    0xFFFFFF,
-    0xFFFFFFFF,
-    0xFFFFFFFFFF,
-    0xFFFFFFFFFFFF,
-    0xFFFFFFFFFFFFFF,
-    0xFFFFFFFFFFFFFFFF,
-};
-
-/// The shortest plain decimals, parsed eight bytes at a time: an optional "-", then 1 to 8
-/// digits with at most one point among them, `length` characters in all; nothing else. The
-/// result equals SimpleDecimal's. Reads the 9 bytes from `text` on whatever `length` is, so
-/// the caller must make sure they are there. False for every other text.
-///
-/// Sign, point and length are taken without a branch: the forms of real records ("459",
-/// "42.2", "0.05", "-99") follow each other in no order a branch could learn.
-inline bool ShortDecimal(const char* text, std::size_t length, double& value) {
-  if constexpr (std::endian::native != std::endian::little) {
-    return false;
-  } else {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = kOnes * 0x80;
-    const unsigned negative = text[0] == '-';
-    const std::size_t textLength = length - negative;  // the digits and the point
-    if (textLength - 1 >= 8) return false;             // none, or more than eight
-    const auto used = static_cast<unsigned>(textLength);
-    std::uint64_t word;
-    std::memcpy(&word, text + negative, sizeof word);
-    // Digits become 0 to 9 and the point 0x1E; the bytes after the text become 0.
-    word = (word ^ (kOnes * '0')) & kFirstBytes[used];
-    const std::uint64_t notDigits = ((((word & (kOnes * 0x7F)) + kOnes * 0x76) | word) & kHigh);
-    // The first byte that is no digit, or 8 for none (the top bit stands in for it, so that the
-    // count never meets a zero word).
-    const unsigned hasPoint = notDigits != 0;
-    const unsigned pointAt =
-        static_cast<unsigned>(std::countr_zero(notDigits | (std::uint64_t{1} << 63))) / 8 +
-        (1 - hasPoint);
-    // No byte but digits, or one point and a digit besides it.
-    const unsigned isPoint = ((word >> ((8 * pointAt) & 63)) & 0xFF) == 0x1E;
-    const unsigned onePoint = (notDigits & (notDigits - 1)) == 0;
-    if ((hasPoint & ~(isPoint & onePoint & (used > 1))) != 0) return false;
-    // Close the gap of the point (none: the place is 8 and nothing moves). The digits then
-    // stand at the first places with zeros after them: the number times 10^(8 - digits).
-    const std::uint64_t before = kFirstBytes[pointAt];
-    word = (word & before) | ((word >> 8) & ~before);
-    // The classic combination of pairs, quads and the two halves, the first digit the most
-    // significant.
-    std::uint64_t places = word * 10 + (word >> 8);
-    places = (((places & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-              (((places >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
-             32;
-    // One division by the power of ten of the digits after the point and the zeros: the
-    // same quotient of exact numbers, so the same correctly rounded value.
-    const unsigned scale = 8 - std::min(pointAt, used);
-    const double magnitude =
-        static_cast<double>(static_cast<std::uint32_t>(places)) / kPowersOfTen[scale];
-    value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
-                                  (static_cast<std::uint64_t>(negative) << 63));
-    return true;
-  }
 }
 
 std::optional<double> NumberFromTextInGeneral(std::string_view text);

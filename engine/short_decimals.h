@@ -9,8 +9,10 @@
 namespace zark {
 
 /// Short plain decimals read many at a time, with vector instructions where the build and the
-/// processor have them (chosen when the program runs): the text work of ShortDecimal, with the
-/// sign and the division left to ShortDecimalValue.
+/// processor have them (chosen when the program runs). A short decimal is an optional "-", then
+/// 1 to 8 digits with at most one point among them, and nothing else; its value equals what
+/// NumberFromText reads. The text work is done here, the sign and the division by
+/// ShortDecimalValue.
 ///
 /// For each i, `words[i]` holds the first eight bytes of a text after its optional "-", and
 /// `lengths[i]` (1 to 8) how many of them belong to it. `results[i]` gets the result for
@@ -36,7 +38,7 @@ inline bool IsShortDecimal(std::uint64_t result) {
   return (result & detail::kNoShortDecimal) == 0;
 }
 
-/// The value of a short decimal from its result, negative or not, exactly as ShortDecimal
+/// The value of a short decimal from its result, negative or not, exactly as NumberFromText
 /// reads it: the eight-digit number divided by the power of ten of the places after the digits
 /// before the point, which is the same quotient of exact numbers, rounded once.
 inline double ShortDecimalValue(std::uint64_t result, bool negative) {

@@ -5,9 +5,11 @@
 
 #include "fuzz_check.h"
 #include "number_text.h"
+#include "short_decimals.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -43,13 +45,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The short parser reads nine bytes from the text's start: give it room.
-  const std::string padded = std::string(text) + "         ";
-  double fast = 0;
-  if (zark::detail::ShortDecimal(padded.data(), size, fast)) {
-    const auto general = zark::detail::NumberFromTextInGeneral(text);
-    FUZZ_CHECK(general.has_value());
-    FUZZ_CHECK(*general == fast && std::signbit(*general) == std::signbit(fast));
+  // A short decimal read many at a time equals the general rule's value.
+  const std::size_t negative = size > 0 && text[0] == '-';
+  if (size - negative >= 1 && size - negative <= 8) {
+    const std::string padded = std::string(text) + "        ";
+    std::uint64_t word;
+    std::memcpy(&word, padded.data() + negative, sizeof word);
+    const std::uint64_t length = size - negative;
+    std::uint64_t result = 0;
+    std::uint64_t plain = 0;
+    zark::ReadShortDecimals(&word, &length, 1, &result);
+    zark::detail::ReadShortDecimalsPlain(&word, &length, 1, &plain);
+    FUZZ_CHECK(result == plain);
+    if (zark::IsShortDecimal(result)) {
+      const double fast = zark::ShortDecimalValue(result, negative != 0);
+      const auto general = zark::detail::NumberFromTextInGeneral(text);
+      FUZZ_CHECK(general.has_value());
+      FUZZ_CHECK(*general == fast && std::signbit(*general) == std::signbit(fast));
+    }
   }
   double simple = 0;
   if (zark::detail::SimpleDecimal(text, simple)) {

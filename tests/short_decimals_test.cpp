@@ -1,11 +1,14 @@
 #include "short_decimals.h"
 
+#include "number_text.h"
 #include "vector_levels.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,74 +16,110 @@
 namespace zark {
 namespace {
 
-TEST(ReadShortDecimals, AgreesWithTheOneAtATimeParser) {
-  // Texts of signs, digits, points and other bytes, and every form of a short decimal; both the
-  // code the processor gets and the plain code, for any number of texts (lanes left over too).
+/// Whether a text has the form of a short decimal: an optional "-", then up to eight digits
+/// and points, at least one digit and at most one point.
+bool HasShortForm(const std::string& text) {
+  const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::string rest = text.substr(start);
+  if (rest.empty() || rest.size() > 8) return false;
+  int points = 0;
+  int digits = 0;
+  for (char ch : rest) {
+    if (ch == '.') {
+      ++points;
+    } else if (ch >= '0' && ch <= '9') {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  return points <= 1 && digits >= 1;
+}
+
+/// The texts as the reader hands them over: eight bytes after the "-" and their number. Texts
+/// of no length from 1 to 8 there never are.
+struct Batch {
+  std::vector<std::string> texts;
+  std::vector<std::uint64_t> words;
+  std::vector<std::uint64_t> lengths;
+
+  void Add(const std::string& text) {
+    const std::string buffer = text + " 12345678";
+    const std::size_t negative = buffer[0] == '-';
+    if (text.size() - negative - 1 >= 8) return;
+    std::uint64_t word;
+    std::memcpy(&word, buffer.data() + negative, sizeof word);
+    texts.push_back(text);
+    words.push_back(word);
+    lengths.push_back(text.size() - negative);
+  }
+};
+
+/// Every result against the form and against the general rule, which reads the same value.
+void ExpectAgreesWithTheGeneralRule(const Batch& batch, const std::vector<std::uint64_t>& results) {
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const std::string& text = batch.texts[i];
+    ASSERT_EQ(IsShortDecimal(results[i]), HasShortForm(text)) << text;
+    if (!IsShortDecimal(results[i])) continue;
+    const double value = ShortDecimalValue(results[i], text[0] == '-');
+    const auto general = detail::NumberFromTextInGeneral(text);
+    ASSERT_TRUE(general.has_value()) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(*general)) << text;
+    double simple = 0;
+    ASSERT_TRUE(detail::SimpleDecimal(text, simple)) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(simple)) << text;
+  }
+}
+
+TEST(ReadShortDecimals, AgreesWithTheGeneralRule) {
+  // Texts of signs, digits, points and other bytes, and every form of a short decimal: sign or
+  // none, then up to eight characters, digits with a point before any of them, after the last
+  // or none, drawn at random and with the extremes 0 and 9.
   std::mt19937 random(17);
   const char alphabet[] = "0123456789.-+ e/:";
-  std::vector<std::string> texts;
+  Batch batch;
   for (int round = 0; round < 100000; ++round) {
     std::string text;
     const int length = static_cast<int>(random() % 10);
     for (int i = 0; i < length; ++i) {
       text += alphabet[round % 3 == 0 ? random() % 17 : random() % 12];
     }
-    texts.push_back(text);
+    batch.Add(text);
   }
   for (int negative = 0; negative <= 1; ++negative) {
     for (int digits = 1; digits <= 8; ++digits) {
       for (int point = -1; point <= (digits < 8 ? digits : -1); ++point) {
-        for (int round = 0; round < 20; ++round) {
+        for (int round = 0; round < 40; ++round) {
           std::string text = negative ? "-" : "";
           for (int i = 0; i < digits; ++i) {
             if (i == point) text += '.';
             text += static_cast<char>('0' + (round == 0 ? 0 : round == 1 ? 9 : random() % 10));
           }
           if (point == digits) text += '.';
-          texts.push_back(text);
+          batch.Add(text);
         }
       }
     }
   }
-
-  std::vector<std::string> buffers;
-  std::vector<std::uint64_t> words;
-  std::vector<std::uint64_t> lengths;
-  for (const auto& text : texts) {
-    const std::string buffer = text + " 12345678";
-    const std::size_t negative = buffer[0] == '-';
-    if (text.size() - negative - 1 >= 8) continue;  // no short decimal: the reader never asks
-    std::uint64_t word;
-    std::memcpy(&word, buffer.data() + negative, sizeof word);
-    buffers.push_back(buffer);
-    words.push_back(word);
-    lengths.push_back(text.size() - negative);
+  for (const char* text : {"0.046", "-99", "12345678", ".5", "5.", "-", ".", "1..2", "1.2.3", "+1",
+                           "1e5", "--1", "-0", "-.", "9999999.", "1\t2"}) {
+    batch.Add(text);
   }
+
+  std::vector<std::uint64_t> plain(batch.words.size());
+  detail::ReadShortDecimalsPlain(batch.words.data(), batch.lengths.data(), plain.size(),
+                                 plain.data());
+  ExpectAgreesWithTheGeneralRule(batch, plain);
+  long shortCount = 0;
+  for (std::uint64_t result : plain) shortCount += IsShortDecimal(result);
+  EXPECT_GT(shortCount, 10000);
+
+  // Each form of the vector code, also on counts that leave lanes over.
   testing::ForEachVectorLevel([&] {
-    for (const std::size_t count : {words.size(), std::size_t{5}, std::size_t{1}}) {
+    for (const std::size_t count : {batch.words.size(), std::size_t{5}, std::size_t{1}}) {
       std::vector<std::uint64_t> results(count);
-      std::vector<std::uint64_t> plain(count);
-      ReadShortDecimals(words.data(), lengths.data(), count, results.data());
-      detail::ReadShortDecimalsPlain(words.data(), lengths.data(), count, plain.data());
-      long shortCount = 0;
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::string& buffer = buffers[i];
-        const std::size_t size = lengths[i] + (buffer[0] == '-');
-        double expected = 0;
-        const bool isShort = detail::ShortDecimal(buffer.data(), size, expected);
-        ASSERT_EQ(IsShortDecimal(results[i]), isShort) << buffer.substr(0, size);
-        ASSERT_EQ(IsShortDecimal(plain[i]), isShort) << buffer.substr(0, size);
-        if (!isShort) continue;
-        ++shortCount;
-        for (const std::uint64_t result : {results[i], plain[i]}) {
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(ShortDecimalValue(result, buffer[0] == '-')),
-                    std::bit_cast<std::uint64_t>(expected))
-              << buffer.substr(0, size);
-        }
-      }
-      if (count > 1000) {
-        EXPECT_GT(shortCount, 5000);
-      }
+      ReadShortDecimals(batch.words.data(), batch.lengths.data(), count, results.data());
+      ASSERT_TRUE(std::equal(results.begin(), results.end(), plain.begin()));
     }
   });
 }

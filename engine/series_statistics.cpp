@@ -2,7 +2,7 @@
 //
 // Precision is part of the result, so the arithmetic follows a fixed plan:
 // - the sums of Q and of L are single precision, every addition rounded, in ascending slot
-//   order of the sorted series; C is only counted;
+//   order of the sorted series; C is only counted, and its rank values selected;
 // - the mean of Q is rounded to single precision (over more than 32767 values the quotient
 //   stays a double); the mean of L is a double;
 // - the sum of squares of Q is a double over differences formed at the mean's precision; that
@@ -17,6 +17,7 @@
 #include "engine_failure.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -153,22 +154,115 @@ int Position(long slot, long lineCount) {
   return static_cast<int>(static_cast<double>(slot) / static_cast<double>(lineCount - 1) * 100.0);
 }
 
-RankTable Ranks(const ValidValues& sorted) {
+/// The places in the sorted order that a rank table reads, for `count` values: the first,
+/// the tenths, the last, then the 95th and 99th rank.
+std::array<std::size_t, 13> RankPlaces(std::size_t count) {
+  const double m = static_cast<double>(count);
+  std::array<std::size_t, 13> places{};
+  places[0] = 0;
+  for (int b = 1; b <= 9; ++b) places[b] = static_cast<std::size_t>(m / 10.0 * b);
+  places[10] = count - 1;
+  places[11] = static_cast<std::size_t>(m / 100.0 * 95);
+  places[12] = static_cast<std::size_t>(m / 100.0 * 99);
+  return places;
+}
+
+/// The rank table of `count` values: `at(entry, place)` gives the value at `place` of their
+/// sorted order for entry `entry` (0 to 12) of the table.
+template <typename At>
+RankTable RanksAt(std::size_t count, At&& at) {
   RankTable table;
-  const std::size_t count = sorted.size();
   if (count == 0) {
     table.slots.fill(MissingValue);
     table.p95 = table.p99 = MissingValue;
     return table;
   }
-  const double m = static_cast<double>(count);
-  const auto at = [&](double index) { return sorted[static_cast<std::size_t>(index)]; };
-  table.slots[0] = sorted[0];
-  for (int b = 1; b <= 9; ++b) table.slots[b] = at(m / 10.0 * b);
-  table.slots[10] = sorted[count - 1];
-  table.p95 = at(m / 100.0 * 95);
-  table.p99 = at(m / 100.0 * 99);
+  const auto places = RankPlaces(count);
+  for (std::size_t b = 0; b <= 10; ++b) table.slots[b] = at(b, places[b]);
+  table.p95 = at(11, places[11]);
+  table.p99 = at(12, places[12]);
   return table;
+}
+
+RankTable Ranks(const ValidValues& sorted) {
+  return RanksAt(sorted.size(), [&](std::size_t, std::size_t place) { return sorted[place]; });
+}
+
+/// The rank table of unsorted values, found without sorting them all: the values are counted
+/// in 4096 buckets of equal width between the least and the greatest sort key, and only those
+/// in the buckets that hold a rank place are gathered and sorted. Where those buckets hold more
+/// than half the values, all are sorted. `values` is left as it was.
+RankTable SelectRanks(const float* values, std::size_t count, std::vector<std::uint32_t>& scratch,
+                      std::vector<float>& gathered) {
+  constexpr int kBucketBits = 12;
+  constexpr std::uint32_t kBuckets = 1u << kBucketBits;
+  if (count < 1024) {
+    gathered.assign(values, values + count);
+    Sort(gathered.data(), count, scratch);
+    return RanksAt(count, [&](std::size_t, std::size_t place) { return gathered[place]; });
+  }
+  std::uint32_t least = ~std::uint32_t{0};
+  std::uint32_t greatest = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint32_t key = SortKey(values[k]);
+    least = std::min(least, key);
+    greatest = std::max(greatest, key);
+  }
+  const int shift = std::max(0, static_cast<int>(std::bit_width(greatest - least)) - kBucketBits);
+  const auto bucketOf = [&](float value) { return (SortKey(value) - least) >> shift; };
+
+  // Neighbouring days often share a bucket: two tables taken in turn, so that one count does
+  // not wait for the one before.
+  std::vector<std::uint32_t> counts(2 * kBuckets, 0);
+  std::size_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    ++counts[bucketOf(values[i])];
+    ++counts[kBuckets + bucketOf(values[i + 1])];
+  }
+  if (i < count) ++counts[bucketOf(values[i])];
+
+  // The bucket of each place, and where the wanted buckets begin among the gathered values.
+  const auto places = RankPlaces(count);
+  std::array<std::size_t, 13> order;
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+  std::vector<std::uint8_t> wanted(kBuckets, 0);
+  std::array<std::size_t, 13> gatheredPlace{};
+  std::size_t bucketStart = 0;
+  std::size_t gatheredCount = 0;
+  std::size_t next = 0;
+  for (std::uint32_t bucket = 0; bucket < kBuckets && next < order.size(); ++bucket) {
+    const std::size_t inBucket = counts[bucket] + counts[kBuckets + bucket];
+    bool hit = false;
+    while (next < order.size() && places[order[next]] < bucketStart + inBucket) {
+      gatheredPlace[order[next]] = gatheredCount + (places[order[next]] - bucketStart);
+      hit = true;
+      ++next;
+    }
+    if (hit) {
+      wanted[bucket] = 1;
+      gatheredCount += inBucket;
+    }
+    bucketStart += inBucket;
+  }
+  if (gatheredCount > count / 2) {
+    gathered.assign(values, values + count);
+    Sort(gathered.data(), count, scratch);
+    return RanksAt(count, [&](std::size_t, std::size_t place) { return gathered[place]; });
+  }
+
+  // Each value is written at the end of the gathered ones, which moves on past it only when
+  // its bucket is wanted: no branch on that.
+  gathered.resize(gatheredCount + 1);
+  std::size_t end = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    gathered[end] = values[k];
+    end += wanted[bucketOf(values[k])];
+  }
+  Sort(gathered.data(), gatheredCount, scratch);
+  return RanksAt(count,
+                 [&](std::size_t entry, std::size_t) { return gathered[gatheredPlace[entry]]; });
 }
 
 }  // namespace
@@ -188,7 +282,6 @@ SeriesSummary ComputeSeriesSummary(StationValues& station, const std::string& pa
   {
     std::vector<std::uint32_t> scratch;
     Sort(q.data(), q.size(), scratch);
-    Sort(c.data(), c.size(), scratch);
     Sort(l.data(), l.size(), scratch);
   }
 
@@ -272,7 +365,11 @@ SeriesSummary ComputeSeriesSummary(StationValues& station, const std::string& pa
   }
 
   s.ranksQ = Ranks(q);
-  s.ranksC = Ranks(c);
+  {
+    std::vector<std::uint32_t> scratch;
+    std::vector<float> gathered;
+    s.ranksC = SelectRanks(c.data(), c.size(), scratch, gathered);
+  }
   s.ranksL = Ranks(l);
   return s;
 }

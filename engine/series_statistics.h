@@ -39,8 +39,10 @@ struct SeriesSummary {
 /// Sorts values ascending (-0 before +0).
 void SortValues(float* values, std::size_t count);
 
-/// Sorts the three series of `station` in place and computes its statistics; `decimalSeparator`
-/// is the one its area text was written with. Throws EngineFailure when a statistic overflows.
+/// Computes the statistics of `station`, sorting its discharges and loads in place (their sums
+/// run in sorted order); its concentrations stay as they are, their rank values selected.
+/// `decimalSeparator` is the one its area text was written with. Throws EngineFailure when a
+/// statistic overflows.
 SeriesSummary ComputeSeriesSummary(StationValues& station, const std::string& path,
                                    char decimalSeparator);
 

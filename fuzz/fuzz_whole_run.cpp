@@ -84,9 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(IsNumber(fields[i], separator));
       }
     }
-    // The valid values are sorted, and none is the missing marker.
-    for (const zark::ValidValues* series : {&station.q, &station.c, &station.l}) {
+    // Discharges and loads are sorted; no value is the missing marker.
+    for (const zark::ValidValues* series : {&station.q, &station.l}) {
       FUZZ_CHECK(std::is_sorted(series->begin(), series->end()));
+    }
+    for (const zark::ValidValues* series : {&station.q, &station.c, &station.l}) {
       FUZZ_CHECK(std::find(series->begin(), series->end(), zark::MissingValue) == series->end());
     }
   } catch (const zark::EngineFailure& failure) {

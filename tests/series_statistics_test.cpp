@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <random>
+#include <vector>
 
 namespace zark {
 namespace {
@@ -220,6 +222,61 @@ TEST(SortValues, SortsAnyOrder) {
   for (long i = 0; i < half; ++i) pipe[i] = pipe[pipe.size() - 1 - i] = static_cast<float>(i);
   SortValues(pipe.data(), pipe.size());
   EXPECT_TRUE(std::is_sorted(pipe.begin(), pipe.end()));
+}
+
+}  // namespace
+}  // namespace zark
+
+namespace zark {
+namespace {
+
+TEST(ComputeSeriesSummary, RankValuesOfManyConcentrationsAreSelectedAsSortingWouldGiveThem) {
+  // Concentrations are not sorted: their rank values are selected. Against a full sort, for
+  // distributions that spread, crowd into one bucket or lie at the extremes of a float.
+  std::mt19937 random(31);
+  std::lognormal_distribution<float> logNormal(3.0f, 1.5f);
+  std::uniform_int_distribution<int> fewValues(0, 6);
+  const std::vector<std::function<float(long)>> distributions = {
+      [&](long) { return logNormal(random); },
+      [&](long) { return static_cast<float>(fewValues(random)); },
+      [&](long) { return 42.5f; },
+      [&](long i) { return i % 2 ? -0.0f : 0.0f; },
+      [&](long i) { return i % 3 == 0   ? 1e-30f
+                           : i % 3 == 1 ? -3e38f
+                                        : 3e38f; },
+      [&](long i) { return static_cast<float>(i % 1000) - 500.5f; },
+      [&](long i) { return i == 7 ? 1e30f : logNormal(random); },
+  };
+  for (std::size_t d = 0; d < distributions.size(); ++d) {
+    for (long count : {1023L, 1024L, 5000L, 20011L}) {
+      StationValues station;
+      station.lineCount = count + 9;
+      station.areaText = "-99";
+      station.q = ValidValues(1);
+      station.l = ValidValues(1);
+      station.c = ValidValues(static_cast<std::size_t>(count));
+      station.c.resize(static_cast<std::size_t>(count));
+      for (long i = 0; i < count; ++i) station.c.data()[i] = distributions[d](i);
+      std::vector<float> sorted(station.c.begin(), station.c.end());
+      SortValues(sorted.data(), sorted.size());
+
+      const SeriesSummary s = ComputeSeriesSummary(station, "s.txt", '.');
+      const double m = static_cast<double>(count);
+      const auto at = [&](double index) { return sorted[static_cast<std::size_t>(index)]; };
+      std::array<float, 11> expected{};
+      expected[0] = sorted.front();
+      for (int b = 1; b <= 9; ++b) expected[b] = at(m / 10.0 * b);
+      expected[10] = sorted.back();
+      for (int b = 0; b <= 10; ++b) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.ranksC.slots[b]),
+                  std::bit_cast<std::uint32_t>(expected[b]))
+            << "distribution " << d << ", " << count << " values, slot " << b;
+      }
+      EXPECT_EQ(s.ranksC.p95, at(m / 100.0 * 95)) << d << " " << count;
+      EXPECT_EQ(s.ranksC.p99, at(m / 100.0 * 99)) << d << " " << count;
+      EXPECT_EQ(s.countC, count);
+    }
+  }
 }
 
 }  // namespace

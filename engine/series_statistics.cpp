@@ -265,6 +265,32 @@ RankTable SelectRanks(const float* values, std::size_t count, std::vector<std::u
                  [&](std::size_t entry, std::size_t) { return gathered[gatheredPlace[entry]]; });
 }
 
+/// The first place of sorted values whose value is the mean or above.
+template <typename Mean>
+std::size_t FirstAtOrAbove(const ValidValues& sorted, Mean mean) {
+  return static_cast<std::size_t>(
+      std::partition_point(sorted.begin(), sorted.end(),
+                           [mean](float value) { return static_cast<Mean>(value) < mean; }) -
+      sorted.begin());
+}
+
+/// The first place whose distance to the mean is the least of all, or `count` when none is
+/// below the start of the search (kNearestStart). `distance(i)` is the distance of place i,
+/// rounded, of sorted values: it shrinks or stays up to `firstAbove` and grows or stays from
+/// there, so the least lies on either side of that border, and where it is shared, the first
+/// of a run of equal distances has it.
+template <typename Distance>
+std::size_t FirstNearest(std::size_t count, std::size_t firstAbove, Distance&& distance) {
+  const float below = firstAbove > 0 ? distance(firstAbove - 1) : INFINITY;
+  const float above = firstAbove < count ? distance(firstAbove) : INFINITY;
+  const float least = std::min(below, above);
+  if (!(least < kNearestStart)) return count;
+  if (above < below) return firstAbove;
+  std::size_t place = firstAbove - 1;
+  while (place > 0 && distance(place - 1) == least) --place;
+  return place;
+}
+
 }  // namespace
 
 void SortValues(float* values, std::size_t count) {
@@ -314,41 +340,42 @@ SeriesSummary ComputeSeriesSummary(StationValues& station, const std::string& pa
     if (area) s.yield = perArea(s.meanL, "sediment yield overflows single precision");
   }
 
-  // The sums of squares, and the first value nearest the mean (ties go to the lower slot).
+  // The sums of squares.
   double sqQ = 0;
   float sqL = 0;
-  double bestQ = kNearestStart;
-  double bestL = kNearestStart;
-  std::size_t nearestQ = q.size();
-  std::size_t nearestL = l.size();
+  bool sqLOverflows = false;
   const bool meanQIsSingle = s.meanQIsSingle;
   const float meanQSingle = static_cast<float>(meanQIsSingle ? s.meanQ : 0.0);
   const double meanQ = s.meanQ;
   const double meanL = s.meanL;
+  const auto differenceQ = [&](std::size_t i) {
+    return meanQIsSingle ? static_cast<double>(meanQSingle - q[i])
+                         : meanQ - static_cast<double>(q[i]);
+  };
+  const auto differenceL = [&](std::size_t i) { return static_cast<double>(l[i]) - meanL; };
   SideBySide(
       q.size(),
       [&](std::size_t i) {
-        const double difference = meanQIsSingle ? static_cast<double>(meanQSingle - q[i])
-                                                : meanQ - static_cast<double>(q[i]);
+        const double difference = differenceQ(i);
         sqQ += difference * difference;
-        const float distance = DistanceToSingle(std::fabs(difference));
-        if (distance < bestQ) {
-          nearestQ = i;
-          bestQ = distance;
-        }
       },
       l.size(),
       [&](std::size_t i) {
-        const double difference = static_cast<double>(l[i]) - meanL;
+        const double difference = differenceL(i);
         const double sum = static_cast<double>(sqL) + difference * difference;
-        if (!FitsSingle(sum)) fail("sum of squared loads overflows single precision");
-        sqL = static_cast<float>(sum);
-        const float distance = DistanceToSingle(std::fabs(difference));
-        if (distance < bestL) {
-          nearestL = i;
-          bestL = distance;
-        }
+        // The sum only grows: once beyond single precision it stays infinite, told after.
+        sqLOverflows |= !FitsSingle(sum);
+        sqL = FitsSingle(sum) ? static_cast<float>(sum) : INFINITY;
       });
+  if (sqLOverflows) fail("sum of squared loads overflows single precision");
+
+  // The first value nearest the mean (ties go to the lower slot).
+  const std::size_t nearestQ = FirstNearest(
+      q.size(), meanQIsSingle ? FirstAtOrAbove(q, meanQSingle) : FirstAtOrAbove(q, meanQ),
+      [&](std::size_t i) { return DistanceToSingle(std::fabs(differenceQ(i))); });
+  const std::size_t nearestL = FirstNearest(l.size(), FirstAtOrAbove(l, meanL), [&](std::size_t i) {
+    return DistanceToSingle(std::fabs(differenceL(i)));
+  });
 
   // Sorted, the values of a series fill the last slots of the file, the missing days before.
   if (nearestQ < q.size()) s.meanPosQ = Position(n - s.countQ + static_cast<long>(nearestQ), n);

@@ -281,3 +281,56 @@ TEST(ComputeSeriesSummary, RankValuesOfManyConcentrationsAreSelectedAsSortingWou
 
 }  // namespace
 }  // namespace zark
+
+namespace zark {
+namespace {
+
+TEST(ComputeSeriesSummary, TheValueNearestTheMeanIsTheFirstOfTheLeastDistance) {
+  // Many equal values and ties on both sides of the mean: the place found by search equals the
+  // first place of the least rounded distance in a scan of all values.
+  std::mt19937 random(41);
+  for (int round = 0; round < 300; ++round) {
+    const long count = 1 + static_cast<long>(random() % 3000);
+    const int spread = 1 + static_cast<int>(random() % 20);
+    StationValues station;
+    station.lineCount = count + 9;
+    station.areaText = "-99";
+    station.q = ValidValues(static_cast<std::size_t>(count));
+    station.q.resize(static_cast<std::size_t>(count));
+    station.l = ValidValues(static_cast<std::size_t>(count));
+    station.l.resize(static_cast<std::size_t>(count));
+    station.c = ValidValues(1);
+    for (long i = 0; i < count; ++i) {
+      station.q.data()[i] = static_cast<float>(random() % spread) / 2;
+      station.l.data()[i] = static_cast<float>(random() % spread) * 0.1f;
+    }
+    const SeriesSummary s = ComputeSeriesSummary(station, "s.txt", '.');
+
+    const long n = station.lineCount;
+    const auto firstLeast = [&](const ValidValues& sorted, auto distanceOf) {
+      double best = 3.402823e38;
+      long found = -1;
+      for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const float distance = static_cast<float>(distanceOf(sorted[i]));
+        if (distance < best) {
+          best = distance;
+          found = static_cast<long>(i);
+        }
+      }
+      const long slot = n - static_cast<long>(sorted.size()) + found;
+      return found < 0
+                 ? -99
+                 : static_cast<int>(static_cast<double>(slot) / static_cast<double>(n - 1) * 100.0);
+    };
+    const auto meanQ = static_cast<float>(s.meanQ);
+    EXPECT_EQ(s.meanPosQ, firstLeast(station.q, [&](float v) {
+                return std::fabs(static_cast<double>(meanQ - v));
+              }));
+    EXPECT_EQ(s.meanPosL, firstLeast(station.l, [&](float v) {
+                return std::fabs(static_cast<double>(v) - s.meanL);
+              }));
+  }
+}
+
+}  // namespace
+}  // namespace zark

@@ -138,13 +138,15 @@ public:
     if (lineFeeds == 0) return nullptr;
     const int length = std::countr_zero(lineFeeds);
     std::uint64_t rest = from(low.spaces, high.spaces) & ((std::uint64_t{1} << length) - 1);
-    // The first eight spaces without a loop (a place of 64 where there are fewer), then the
-    // number of them: fewer than eight, eight, nine, or more.
+    // The first eight spaces without a loop, then the number of them: fewer than eight, eight,
+    // nine, or more. A line is shorter than 64 bytes, so the top bit stands in for a missing
+    // space (place 63), and the count never meets a zero word.
+    constexpr std::uint64_t kNone = std::uint64_t{1} << 63;
     for (std::size_t& space : std::span(spaces, 8)) {
-      space = static_cast<std::size_t>(std::countr_zero(rest));
+      space = static_cast<std::size_t>(std::countr_zero(rest | kNone));
       rest &= rest - 1;
     }
-    count = spaces[7] == 64 ? 7 : 8 + (rest != 0) + ((rest & (rest - 1)) != 0);
+    count = spaces[7] == 63 ? 7 : 8 + (rest != 0) + ((rest & (rest - 1)) != 0);
     return start + length;
   }
 
@@ -355,6 +357,8 @@ public:
   /// what an observer is shown of the line.
   void Add(long index, const std::string_view (&fields)[3], const char* bufferEnd,
            std::string_view line, const std::size_t (&spaces)[9], double year) {
+    // Eight bytes can be read from every field's digits when nine follow the line's end.
+    const bool roomAfter = bufferEnd - (line.data() + line.size()) >= 9;
     for (int f = 0; f < 3; ++f) {
       const std::size_t at = 3 * m_lines + static_cast<std::size_t>(f);
       const char* const text = fields[f].data() + 1;
@@ -364,7 +368,7 @@ public:
       m_negative[at] = negative != 0;
       // Eight bytes from the digits, when the field can be a short decimal and they are there;
       // otherwise a word that is none, for the general rule.
-      if (length - 1 < 8 && bufferEnd - text >= 9) {
+      if (length - 1 < 8 && (roomAfter || bufferEnd - text >= 9)) {
         std::memcpy(&m_words[at], text + negative, sizeof m_words[at]);
         m_lengths[at] = length;
       } else {

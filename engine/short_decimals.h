@@ -38,6 +38,14 @@ inline bool IsShortDecimal(std::uint64_t result) {
   return (result & detail::kNoShortDecimal) == 0;
 }
 
+/// The digits after the point of a short decimal from its result and its length (the digits
+/// and the point).
+inline int ShortDecimalPlaces(std::uint64_t result, std::uint64_t length) {
+  const auto before = static_cast<int>(result >> detail::kDigitsBeforeShift) & 0xFF;
+  const int afterPoint = static_cast<int>(length) - before - 1;  // -1: no point
+  return afterPoint < 0 ? 0 : afterPoint;
+}
+
 /// The value of a short decimal from its result, negative or not, exactly as NumberFromText
 /// reads it: the eight-digit number divided by the power of ten of the places after the digits
 /// before the point, which is the same quotient of exact numbers, rounded once.

@@ -312,10 +312,10 @@ public:
     if (!m_yearInFull) ReadInPart(line, "year", yearText, data.year);
 
     std::uint8_t flags = 0;
-    const int unitQ = CheckValue(line, "Q", field(5), data.q, kValidQ, flags);
-    const int unitC = CheckValue(line, "C", field(6), data.c, kValidC, flags);
+    const int unitQ = CheckValue(line, "Q", field(5), data.q, data.shortDecimals[0], kValidQ, flags);
+    const int unitC = CheckValue(line, "C", field(6), data.c, data.shortDecimals[1], kValidC, flags);
     const std::string_view loadText = field(8);
-    const int unitL = CheckValue(line, "L", loadText, data.l, kValidL, flags);
+    const int unitL = CheckValue(line, "L", loadText, data.l, data.shortDecimals[2], kValidL, flags);
     m_largest = std::max({m_largest, std::fabs(data.q), std::fabs(data.l)});
 
     const long day = m_yearInFull ? Day(line, yearText, field(3), field(4)) : kNoDay;
@@ -384,8 +384,9 @@ private:
   /// Checks one of Q, C and L; sets `validFlag` in `flags` when it is valid. Gives the unit of
   /// its last written digit.
   int CheckValue(long line, const char* what, std::string_view text, float value,
-                 std::uint8_t validFlag, std::uint8_t& flags) {
-    const int unit = WrittenUnit(text);
+                 int shortDecimals, std::uint8_t validFlag, std::uint8_t& flags) {
+    // The reader tells the unit of a short plain decimal; any other text is looked at here.
+    const int unit = shortDecimals >= 0 ? -shortDecimals : WrittenUnit(text);
     if (unit == kNotANumber) ReadInPart(line, what, text, value);
     if (value < 0 && value != MissingValue) {
       m_log.Add(WarningKind::Negative, line, [&] {

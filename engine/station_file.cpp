@@ -404,6 +404,11 @@ public:
         shown.q = values[0];
         shown.c = values[1];
         shown.l = values[2];
+        for (int f = 0; f < 3; ++f) {
+          const std::size_t at = 3 * line + static_cast<std::size_t>(f);
+          shown.shortDecimals[f] = static_cast<std::int8_t>(
+              IsShortDecimal(m_results[at]) ? ShortDecimalPlaces(m_results[at], m_lengths[at]) : -1);
+        }
         m_observer->DataLine(shown);
       }
     }

@@ -99,6 +99,9 @@ struct DataLineView {
   float c = 0;
   float l = 0;
   double year = 0;
+  /// For Q, C and L: the digits after the point of a value written as a short plain decimal
+  /// ("-" at most, then up to eight digits and a point), or -1 for any other.
+  std::int8_t shortDecimals[3] = {-1, -1, -1};
 };
 
 /// Sees the lines of a station file as the reader takes them, for checks that go beyond what

@@ -50,6 +50,12 @@ std::string SyntheticStation(long days) {
   return text;
 }
 
+/// About one megabyte of synthetic station file.
+std::string OneMegabyteStation() {
+  const std::size_t dayBytes = SyntheticStation(1).size();
+  return SyntheticStation(static_cast<long>((1 << 20) / dayBytes));
+}
+
 void BM_NumberFromText(benchmark::State& state) {
   const std::string_view texts[] = {" 0.046", " 11.1", " 1972", " -99", " 1234.567", " 2.5E3"};
   for (auto _ : state) {
@@ -60,9 +66,7 @@ void BM_NumberFromText(benchmark::State& state) {
 BENCHMARK(BM_NumberFromText);
 
 void BM_ParseStationFile(benchmark::State& state) {
-  std::string bytes = SyntheticStation(1);
-  const long days = static_cast<long>((1 << 20) / bytes.size());
-  bytes = SyntheticStation(days);  // about one megabyte
+  const std::string bytes = OneMegabyteStation();
   for (auto _ : state) {
     benchmark::DoNotOptimize(zark::ParseStationFile(bytes, "bench.txt", '.'));
   }
@@ -71,9 +75,7 @@ void BM_ParseStationFile(benchmark::State& state) {
 BENCHMARK(BM_ParseStationFile)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseStationValues(benchmark::State& state) {
-  std::string bytes = SyntheticStation(1);
-  const long days = static_cast<long>((1 << 20) / bytes.size());
-  bytes = SyntheticStation(days);  // about one megabyte
+  const std::string bytes = OneMegabyteStation();
   for (auto _ : state) {
     benchmark::DoNotOptimize(zark::ParseStationValues(bytes, "bench.txt", '.'));
   }
@@ -82,8 +84,7 @@ void BM_ParseStationValues(benchmark::State& state) {
 BENCHMARK(BM_ParseStationValues)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseStationDates(benchmark::State& state) {
-  std::string bytes = SyntheticStation(1);
-  bytes = SyntheticStation(static_cast<long>((1 << 20) / bytes.size()));
+  const std::string bytes = OneMegabyteStation();
   for (auto _ : state) benchmark::DoNotOptimize(zark::ParseStationDates(bytes, "bench.txt"));
   state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
 }
@@ -92,8 +93,7 @@ BENCHMARK(BM_ParseStationDates)->Unit(benchmark::kMicrosecond);
 /// Everything a station's pictures need: the reader, the dates, the duration curve, the
 /// rating fit and completeness by year.
 void BM_ParseStationPictures(benchmark::State& state) {
-  std::string bytes = SyntheticStation(1);
-  bytes = SyntheticStation(static_cast<long>((1 << 20) / bytes.size()));
+  const std::string bytes = OneMegabyteStation();
   for (auto _ : state) {
     benchmark::DoNotOptimize(zark::ParseStationPictures(bytes, "bench.txt", '.'));
   }

@@ -10,9 +10,13 @@
 //
 // A line ends at LF or at the end of the file; one CR right before that end belongs to the
 // line end, so LF-only files read exactly as CR LF files do. The file is read into memory
-// once; the line count sizes the three series, and the parse runs over the same bytes. An
-// observer may watch the lines go by (the station checks do): it sees each line only after the
-// reader accepted it, so a file the reader refuses is refused the same way with or without one.
+// once. The lines are split first (by bit masks of spaces and line feeds, byte_masks.h), and
+// the numbers of a batch of lines are read after that, together (short_decimals.h); a failure
+// still names the first line, and the first field in it, that breaks a rule. The values go
+// either to slots, one a line (StationFile), or, for the summary, into lists of the values
+// that are not missing (StationValues). An observer may watch the lines go by (the station
+// checks do): it sees each line only after the reader accepted it, so a file the reader
+// refuses is refused the same way with or without one.
 //
 // The summary needs no dates, so the reader leaves fields 3 and 4 (month and day) unread; the
 // pictures read the dates in a pass of their own over the same lines, by the same rules.
@@ -407,7 +411,8 @@ public:
         for (int f = 0; f < 3; ++f) {
           const std::size_t at = 3 * line + static_cast<std::size_t>(f);
           shown.shortDecimals[f] = static_cast<std::int8_t>(
-              IsShortDecimal(m_results[at]) ? ShortDecimalPlaces(m_results[at], m_lengths[at]) : -1);
+              IsShortDecimal(m_results[at]) ? ShortDecimalPlaces(m_results[at], m_lengths[at])
+                                            : -1);
         }
         m_observer->DataLine(shown);
       }

@@ -4,8 +4,10 @@
 // serves blocks above another threshold from fresh mappings of their own. Both thresholds
 // start small (128 KiB) and the second grows only as mapped blocks are freed, so a run over
 // thousands of files of some hundred kilobytes each page-faults its buffers in again for every
-// file: a sixth of the time of a one-job run. Fixed thresholds of 32 MiB (mapped blocks) and
-// 64 MiB (trim) keep such buffers in the heap. Other C libraries keep their defaults.
+// file: a sixth of the time of a one-job run. Fixed thresholds of 8 MiB (mapped blocks) and
+// 16 MiB (trim) keep such buffers in the heap, while what a heap keeps unused stays within the
+// 16 MiB a job may take beside a file's bytes and values. Other C libraries keep their
+// defaults.
 
 #include "memory_reuse.h"
 
@@ -19,8 +21,8 @@ namespace zark {
 
 void KeepFreedMemoryForReuse() {
 #if defined(__GLIBC__)
-  constexpr int kMappedFrom = 32 << 20;
-  constexpr int kTrimAbove = 64 << 20;
+  constexpr int kMappedFrom = 8 << 20;
+  constexpr int kTrimAbove = 16 << 20;
   mallopt(M_MMAP_THRESHOLD, kMappedFrom);
   mallopt(M_TRIM_THRESHOLD, kTrimAbove);
 #endif

@@ -37,6 +37,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace zark {
 
@@ -287,12 +288,19 @@ private:
 };
 
 /// Keeps the values that are not missing, in file order (StationValues). Each value is written
-/// and kept by moving the end past it or not, without a branch on whether it is missing.
+/// and kept by moving the end past it or not, without a branch on whether it is missing. The
+/// buffers start at a size for lines of 32 bytes and double when a line would not fit.
 class ValidSeries {
 public:
-  ValidSeries(StationValues& station, std::size_t capacity)
-      : m_station(station), m_q(capacity), m_c(capacity), m_l(capacity) {}
+  ValidSeries(StationValues& station, std::size_t bytes)
+      : m_station(station),
+        m_capacity(bytes / 32 + 16),
+        m_q(m_capacity),
+        m_c(m_capacity),
+        m_l(m_capacity) {}
   void Day(long, float q, float c, float l) {
+    if (m_lines == m_capacity) Grow();
+    ++m_lines;
     m_q.data()[m_countQ] = q;
     m_c.data()[m_countC] = c;
     m_l.data()[m_countL] = l;
@@ -310,10 +318,22 @@ public:
   }
 
 private:
+  void Grow() {
+    m_capacity *= 2;
+    for (auto [values, count] :
+         {std::pair{&m_q, m_countQ}, std::pair{&m_c, m_countC}, std::pair{&m_l, m_countL}}) {
+      ValidValues bigger(m_capacity);
+      std::copy(values->data(), values->data() + count, bigger.data());
+      *values = std::move(bigger);
+    }
+  }
+
   StationValues& m_station;
+  std::size_t m_capacity;  ///< values each buffer holds; no series has more than m_lines
   ValidValues m_q;
   ValidValues m_c;
   ValidValues m_l;
+  std::size_t m_lines = 0;
   std::size_t m_countQ = 0;
   std::size_t m_countC = 0;
   std::size_t m_countL = 0;
@@ -548,10 +568,8 @@ StationValues ParseStationValues(std::string_view bytes, const std::string& path
   std::string_view header[kHeaderLines];
   ReadHeaderLines(lines, bytes, header, fail);
   ReadHeader(header, decimalSeparator, station, fail);
-  // A data line takes at least nine bytes (eight spaces and its LF; the last one may lack the
-  // LF), which bounds the number of values; the buffers are touched only as far as written.
   const std::string_view rest = lines.Rest();
-  ValidSeries series(station, rest.size() / 9 + 1);
+  ValidSeries series(station, rest.size());
   station.lineCount = ReadDataLines(rest, station, series, nullptr, fail);
   return station;
 }

@@ -28,8 +28,9 @@ VectorLevel DetectLevel() {
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return VectorLevel::kNone;
   const unsigned features1 = ecx;
   if (!Bit(features1, 9)) return VectorLevel::kNone;  // SSSE3
-  // SSE4.1, SSE4.2, PCLMULQDQ, AES
-  if (!Bit(features1, 19) || !Bit(features1, 20) || !Bit(features1, 1) || !Bit(features1, 25)) {
+  // SSE4.1, SSE4.2, PCLMULQDQ, AES, and POPCNT, which compilers take to come with SSE4.2
+  if (!Bit(features1, 19) || !Bit(features1, 20) || !Bit(features1, 1) || !Bit(features1, 25) ||
+      !Bit(features1, 23)) {
     return VectorLevel::kSsse3;
   }
   // AVX needs the system to save the YMM registers: OSXSAVE, then XCR0 bits 1 and 2.

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace zark {
@@ -443,6 +444,36 @@ TEST(ReadStationFile, EachLineOfALongFileReadsAsItDoesAlone) {
   std::string text3 = StationHeader();
   for (std::size_t i = 0; i < 500; ++i) text3 += (i == 200 ? badNumberAndYear : "") + lines[i];
   EXPECT_EQ(FailureOf(text3), "210: discharge is out of range");
+}
+
+}  // namespace
+}  // namespace zark
+
+namespace zark {
+namespace {
+
+TEST(ReadStationFile, LinesShorterThanTheBuffersExpectGrowThem) {
+  // The value buffers start at a size for lines of 32 bytes: lines of 9 and 17 bytes make them
+  // grow, and every value is kept in order.
+  for (const std::string& form : {std::string("        \n"), std::string("1 2 3 4 5 6 7 8 \n")}) {
+    std::string text = StationHeader();
+    for (int i = 0; i < 20000; ++i) {
+      text += i % 7 == 3 ? "1 2 3 4 -99 6 7 -99 \n" : form;
+    }
+    const StationFile slots = Parse(text);
+    const StationValues values = ParseStationValues(text, "s.txt", '.');
+    for (const auto& [series, valid] :
+         {std::pair{&slots.q, &values.q}, std::pair{&slots.c, &values.c},
+          std::pair{&slots.l, &values.l}}) {
+      std::vector<float> expected;
+      for (long k = 9; k < slots.lineCount; ++k) {
+        if ((*series)[k] != MissingValue) expected.push_back((*series)[k]);
+      }
+      EXPECT_TRUE(std::equal(valid->begin(), valid->end(), expected.begin(), expected.end()));
+    }
+    EXPECT_EQ(values.q.size(), 20000u - 2857u);  // every seventh line misses Q and L
+    EXPECT_EQ(values.c.size(), 20000u);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "station_file.h"
 
 #include "byte_masks.h"
+#include "cpu_clones.h"
 #include "engine_failure.h"
 #include "file_access.h"
 #include "number_text.h"
@@ -458,8 +459,9 @@ private:
 /// breaks a rule, as a reading line by line would: before the lines are split further, the
 /// numbers of those split so far are read.
 template <typename Series>
-long ReadDataLines(std::string_view rest, StationDescription& station, Series& series,
-                   StationLineObserver* observer, const Failures& fail) {
+ZARK_INLINE_ALWAYS long ReadDataLines(std::string_view rest, StationDescription& station,
+                                      Series& series, StationLineObserver* observer,
+                                      const Failures& fail) {
   const char* at = rest.data();
   const char* const end = at + rest.size();
   MaskedLines masked(at, end);
@@ -533,7 +535,7 @@ long ReadDataLines(std::string_view rest, StationDescription& station, Series& s
   return k;
 }
 
-StationFile Parse(std::string_view bytes, const std::string& path, char decimalSeparator,
+ZARK_ALSO_FOR_X86_64_V3 StationFile Parse(std::string_view bytes, const std::string& path, char decimalSeparator,
                   StationLineObserver* observer) {
   const Failures fail(path);
   StationFile station;
@@ -560,8 +562,9 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path, ch
   return Parse(bytes, path, decimalSeparator, &observer);
 }
 
-StationValues ParseStationValues(std::string_view bytes, const std::string& path,
-                                 char decimalSeparator) {
+ZARK_ALSO_FOR_X86_64_V3 StationValues ParseStationValues(std::string_view bytes,
+                                                         const std::string& path,
+                                                         char decimalSeparator) {
   const Failures fail(path);
   StationValues station;
   LineReader lines(bytes);

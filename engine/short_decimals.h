@@ -10,13 +10,13 @@ namespace zark {
 
 /// Short plain decimals read many at a time, with vector instructions where the build and the
 /// processor have them (chosen when the program runs). A short decimal is an optional "-", then
-/// 1 to 8 digits with at most one point among them, and nothing else; its value equals what
-/// NumberFromText reads. The text work is done here, the sign and the division by
-/// ShortDecimalValue.
+/// digits with at most one point among them, eight characters at most in all, and nothing
+/// else; its value equals what NumberFromText reads. The text work is done here, the division
+/// by ShortDecimalValue.
 ///
-/// For each i, `words[i]` holds the first eight bytes of a text after its optional "-", and
-/// `lengths[i]` (1 to 8) how many of them belong to it. `results[i]` gets the result for
-/// ShortDecimalValue, which tells whether the text is a short decimal.
+/// For each i, `words[i]` holds the first eight bytes of a text and `lengths[i]` its length
+/// (any: a text longer than eight bytes is no short decimal). `results[i]` gets the result
+/// that IsShortDecimal, ShortDecimalPlaces and ShortDecimalValue read.
 void ReadShortDecimals(const std::uint64_t* words, const std::uint64_t* lengths, std::size_t count,
                        std::uint64_t* results);
 
@@ -27,9 +27,12 @@ void ReadShortDecimalsPlain(const std::uint64_t* words, const std::uint64_t* len
                             std::size_t count, std::uint64_t* results);
 
 /// A result: the digits as an eight-digit number (bits 0 to 31), how many digits come before
-/// the point or all of them (bits 32 to 39), and bit 40 for a text that is no short decimal.
+/// the point or all of them (bits 32 to 39), bit 40 for a text that is no short decimal, bit
+/// 41 for a "-", and the number of digits and points (bits 44 to 47).
 constexpr int kDigitsBeforeShift = 32;
 constexpr std::uint64_t kNoShortDecimal = std::uint64_t{1} << 40;
+constexpr int kNegativeShift = 41;
+constexpr int kLengthShift = 44;
 
 }  // namespace detail
 
@@ -38,23 +41,23 @@ inline bool IsShortDecimal(std::uint64_t result) {
   return (result & detail::kNoShortDecimal) == 0;
 }
 
-/// The digits after the point of a short decimal from its result and its length (the digits
-/// and the point).
-inline int ShortDecimalPlaces(std::uint64_t result, std::uint64_t length) {
+/// The digits after the point of a short decimal.
+inline int ShortDecimalPlaces(std::uint64_t result) {
   const auto before = static_cast<int>(result >> detail::kDigitsBeforeShift) & 0xFF;
-  const int afterPoint = static_cast<int>(length) - before - 1;  // -1: no point
+  const auto length = static_cast<int>(result >> detail::kLengthShift) & 0xF;
+  const int afterPoint = length - before - 1;  // -1: no point
   return afterPoint < 0 ? 0 : afterPoint;
 }
 
-/// The value of a short decimal from its result, negative or not, exactly as NumberFromText
-/// reads it: the eight-digit number divided by the power of ten of the places after the digits
-/// before the point, which is the same quotient of exact numbers, rounded once.
-inline double ShortDecimalValue(std::uint64_t result, bool negative) {
+/// The value of a short decimal, exactly as NumberFromText reads it: the eight-digit number
+/// divided by the power of ten of the places after the digits before the point, which is the
+/// same quotient of exact numbers, rounded once, and its sign.
+inline double ShortDecimalValue(std::uint64_t result) {
   const auto before = static_cast<unsigned>(result >> detail::kDigitsBeforeShift) & 0xFF;
   const double magnitude =
       static_cast<double>(static_cast<std::uint32_t>(result)) / detail::kPowersOfTen[8 - before];
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
-                               (static_cast<std::uint64_t>(negative) << 63));
+                               (((result >> detail::kNegativeShift) & 1) << 63));
 }
 
 }  // namespace zark

@@ -382,23 +382,19 @@ public:
   /// what an observer is shown of the line.
   void Add(long index, const std::string_view (&fields)[3], const char* bufferEnd,
            std::string_view line, const std::size_t (&spaces)[9], double year) {
-    // Eight bytes can be read from every field's digits when nine follow the line's end.
-    const bool roomAfter = bufferEnd - (line.data() + line.size()) >= 9;
+    // Eight bytes can be read from every field's text when eight follow the line's end.
+    const bool roomAfter = bufferEnd - (line.data() + line.size()) >= 8;
     for (int f = 0; f < 3; ++f) {
       const std::size_t at = 3 * m_lines + static_cast<std::size_t>(f);
       const char* const text = fields[f].data() + 1;
-      const std::size_t negative = text[0] == '-';
-      const std::size_t length = fields[f].size() - 1 - negative;
       m_fields[at] = fields[f];
-      m_negative[at] = negative != 0;
-      // Eight bytes from the digits, when the field can be a short decimal and they are there;
-      // otherwise a word that is none, for the general rule.
-      if (length - 1 < 8 && (roomAfter || bufferEnd - text >= 9)) {
-        std::memcpy(&m_words[at], text + negative, sizeof m_words[at]);
-        m_lengths[at] = length;
+      // Its first eight bytes, when they are there; otherwise a text that is none.
+      if (roomAfter || bufferEnd - text >= 8) {
+        std::memcpy(&m_words[at], text, sizeof m_words[at]);
+        m_lengths[at] = fields[f].size() - 1;
       } else {
         m_words[at] = 0;
-        m_lengths[at] = 1;
+        m_lengths[at] = 0;
       }
     }
     if (m_observer) m_shown[m_lines] = {index, line, {}, 0, 0, 0, year};
@@ -419,7 +415,7 @@ public:
       for (int f = 0; f < 3; ++f) {
         const std::size_t at = 3 * line + static_cast<std::size_t>(f);
         values[f] = IsShortDecimal(m_results[at])
-                        ? static_cast<float>(ShortDecimalValue(m_results[at], m_negative[at]))
+                        ? static_cast<float>(ShortDecimalValue(m_results[at]))
                         : SeriesValueInGeneral(m_fields[at], m_index[line], kWhat[f], fail);
       }
       series.Day(m_index[line], values[0], values[1], values[2]);
@@ -432,8 +428,7 @@ public:
         for (int f = 0; f < 3; ++f) {
           const std::size_t at = 3 * line + static_cast<std::size_t>(f);
           shown.shortDecimals[f] = static_cast<std::int8_t>(
-              IsShortDecimal(m_results[at]) ? ShortDecimalPlaces(m_results[at], m_lengths[at])
-                                            : -1);
+              IsShortDecimal(m_results[at]) ? ShortDecimalPlaces(m_results[at]) : -1);
         }
         m_observer->DataLine(shown);
       }
@@ -446,7 +441,6 @@ private:
   std::size_t m_lines = 0;
   long m_index[kLines];
   std::string_view m_fields[3 * kLines];
-  bool m_negative[3 * kLines];
   std::uint64_t m_words[3 * kLines];
   std::uint64_t m_lengths[3 * kLines];
   std::uint64_t m_results[3 * kLines];
@@ -535,8 +529,8 @@ ZARK_INLINE_ALWAYS long ReadDataLines(std::string_view rest, StationDescription&
   return k;
 }
 
-ZARK_ALSO_FOR_X86_64_V3 StationFile Parse(std::string_view bytes, const std::string& path, char decimalSeparator,
-                  StationLineObserver* observer) {
+ZARK_ALSO_FOR_X86_64_V3 StationFile Parse(std::string_view bytes, const std::string& path,
+                                          char decimalSeparator, StationLineObserver* observer) {
   const Failures fail(path);
   StationFile station;
   LineReader lines(bytes);

@@ -46,24 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // A short decimal read many at a time equals the general rule's value.
-  const std::size_t negative = size > 0 && text[0] == '-';
-  if (size - negative >= 1 && size - negative <= 8) {
+  {
     const std::string padded = std::string(text) + "        ";
     std::uint64_t word;
-    std::memcpy(&word, padded.data() + negative, sizeof word);
-    const std::uint64_t length = size - negative;
+    std::memcpy(&word, padded.data(), sizeof word);
+    const std::uint64_t length = size;
     std::uint64_t result = 0;
     std::uint64_t plain = 0;
     zark::ReadShortDecimals(&word, &length, 1, &result);
     zark::detail::ReadShortDecimalsPlain(&word, &length, 1, &plain);
     FUZZ_CHECK(result == plain);
     if (zark::IsShortDecimal(result)) {
-      const double fast = zark::ShortDecimalValue(result, negative != 0);
+      const double fast = zark::ShortDecimalValue(result);
       const auto general = zark::detail::NumberFromTextInGeneral(text);
       FUZZ_CHECK(general.has_value());
       FUZZ_CHECK(*general == fast && std::signbit(*general) == std::signbit(fast));
     }
   }
+
   double simple = 0;
   if (zark::detail::SimpleDecimal(text, simple)) {
     const auto general = zark::detail::NumberFromTextInGeneral(text);

@@ -16,15 +16,14 @@
 namespace zark {
 namespace {
 
-/// Whether a text has the form of a short decimal: an optional "-", then up to eight digits
-/// and points, at least one digit and at most one point.
+/// Whether a text has the form of a short decimal: an optional "-", then digits and points,
+/// eight characters at most in all, at least one digit and at most one point.
 bool HasShortForm(const std::string& text) {
+  if (text.size() > 8) return false;
   const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
-  const std::string rest = text.substr(start);
-  if (rest.empty() || rest.size() > 8) return false;
   int points = 0;
   int digits = 0;
-  for (char ch : rest) {
+  for (char ch : text.substr(start)) {
     if (ch == '.') {
       ++points;
     } else if (ch >= '0' && ch <= '9') {
@@ -36,8 +35,8 @@ bool HasShortForm(const std::string& text) {
   return points <= 1 && digits >= 1;
 }
 
-/// The texts as the reader hands them over: eight bytes after the "-" and their number. Texts
-/// of no length from 1 to 8 there never are.
+/// The texts as the reader hands them over: their first eight bytes (what follows them in the
+/// line after the end) and their length.
 struct Batch {
   std::vector<std::string> texts;
   std::vector<std::uint64_t> words;
@@ -45,13 +44,11 @@ struct Batch {
 
   void Add(const std::string& text) {
     const std::string buffer = text + " 12345678";
-    const std::size_t negative = buffer[0] == '-';
-    if (text.size() - negative - 1 >= 8) return;
     std::uint64_t word;
-    std::memcpy(&word, buffer.data() + negative, sizeof word);
+    std::memcpy(&word, buffer.data(), sizeof word);
     texts.push_back(text);
     words.push_back(word);
-    lengths.push_back(text.size() - negative);
+    lengths.push_back(text.size());
   }
 };
 
@@ -61,7 +58,10 @@ void ExpectAgreesWithTheGeneralRule(const Batch& batch, const std::vector<std::u
     const std::string& text = batch.texts[i];
     ASSERT_EQ(IsShortDecimal(results[i]), HasShortForm(text)) << text;
     if (!IsShortDecimal(results[i])) continue;
-    const double value = ShortDecimalValue(results[i], text[0] == '-');
+    const double value = ShortDecimalValue(results[i]);
+    const std::size_t point = text.find('.');
+    const int places = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+    ASSERT_EQ(ShortDecimalPlaces(results[i]), places) << text;
     const auto general = detail::NumberFromTextInGeneral(text);
     ASSERT_TRUE(general.has_value()) << text;
     ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(*general)) << text;
@@ -87,8 +87,8 @@ TEST(ReadShortDecimals, AgreesWithTheGeneralRule) {
     batch.Add(text);
   }
   for (int negative = 0; negative <= 1; ++negative) {
-    for (int digits = 1; digits <= 8; ++digits) {
-      for (int point = -1; point <= (digits < 8 ? digits : -1); ++point) {
+    for (int digits = 1; digits <= 8 - negative; ++digits) {
+      for (int point = -1; point <= (digits + negative < 8 ? digits : -1); ++point) {
         for (int round = 0; round < 40; ++round) {
           std::string text = negative ? "-" : "";
           for (int i = 0; i < digits; ++i) {

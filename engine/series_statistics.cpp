@@ -45,20 +45,21 @@ inline float FromSortKey(std::uint32_t key) {
   return std::bit_cast<float>(key ^ ((0u - (~key >> 31)) | 0x80000000u));
 }
 
-/// Least-significant-digit radix sort of the keys of `values`: four passes of 8 bits between
+/// Least-significant-digit radix sort of the keys of `values`: three passes of 11 bits between
 /// the two halves of `scratch`, skipping a pass where all keys share the digit. The first pass
 /// forms the keys as it counts their digits.
 ///
 /// Keys that follow each other often fall into the same bucket, and each bucket's count or
 /// next place is a counter in memory, so one key waits for the store of the one before. The
-/// series is therefore cut into four lanes, each with counters of its own (its keys go after
-/// those of the lanes before it within a bucket, so the sort stays stable), and the lanes
-/// advance side by side: four independent chains instead of one.
+/// series is therefore cut into two lanes, each with counters of its own (its keys go after
+/// those of the lane before it within a bucket, so the sort stays stable), and the lanes
+/// advance side by side: two independent chains instead of one. (Three passes of two lanes
+/// measured faster than four passes of 8 bits and four lanes, and than one lane.)
 void RadixSort(float* values, std::size_t count, std::vector<std::uint32_t>& scratch) {
-  constexpr int kPasses = 4;
-  constexpr int kBits = 8;
+  constexpr int kPasses = 3;
+  constexpr int kBits = 11;
   constexpr std::uint32_t kBuckets = 1u << kBits;
-  constexpr int kLanes = 4;
+  constexpr int kLanes = 2;
   scratch.resize(2 * count);
   std::uint32_t* from = scratch.data();
   std::uint32_t* to = from + count;

@@ -45,21 +45,19 @@ inline float FromSortKey(std::uint32_t key) {
   return std::bit_cast<float>(key ^ ((0u - (~key >> 31)) | 0x80000000u));
 }
 
-/// Least-significant-digit radix sort of the keys of `values`: three passes of 11 bits between
+/// Least-significant-digit radix sort of the keys of `values`: passes of `kBits` bits between
 /// the two halves of `scratch`, skipping a pass where all keys share the digit. The first pass
 /// forms the keys as it counts their digits.
 ///
 /// Keys that follow each other often fall into the same bucket, and each bucket's count or
 /// next place is a counter in memory, so one key waits for the store of the one before. The
-/// series is therefore cut into two lanes, each with counters of its own (its keys go after
-/// those of the lane before it within a bucket, so the sort stays stable), and the lanes
-/// advance side by side: two independent chains instead of one. (Three passes of two lanes
-/// measured faster than four passes of 8 bits and four lanes, and than one lane.)
+/// series is therefore cut into `kLanes` lanes, each with counters of its own (its keys go
+/// after those of the lanes before it within a bucket, so the sort stays stable), and the
+/// lanes advance side by side: independent chains instead of one.
+template <int kBits, int kLanes>
 void RadixSort(float* values, std::size_t count, std::vector<std::uint32_t>& scratch) {
-  constexpr int kPasses = 3;
-  constexpr int kBits = 11;
+  constexpr int kPasses = (32 + kBits - 1) / kBits;
   constexpr std::uint32_t kBuckets = 1u << kBits;
-  constexpr int kLanes = 2;
   scratch.resize(2 * count);
   std::uint32_t* from = scratch.data();
   std::uint32_t* to = from + count;
@@ -117,7 +115,14 @@ void Sort(float* values, std::size_t count, std::vector<std::uint32_t>& scratch)
   if (count < 256) {
     std::sort(values, values + count, [](float a, float b) { return SortKey(a) < SortKey(b); });
   } else {
-    RadixSort(values, count, scratch);
+    // Three passes of 11 bits in two lanes are faster while the series stays within the
+    // caches; beyond some million values, four of 8 bits in four lanes, with fewer places to
+    // write to at once, are.
+    if (count <= (std::size_t{1} << 21)) {
+      RadixSort<11, 2>(values, count, scratch);
+    } else {
+      RadixSort<8, 4>(values, count, scratch);
+    }
   }
 }
 

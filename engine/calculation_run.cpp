@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <optional>
 
 namespace zark {
@@ -72,12 +71,8 @@ RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator,
     }
     const SeriesSummary summary = ComputeSeriesSummary(station, inputName, decimalSeparator);
     return {writer.Row(station, summary, input.fileName), std::nullopt};
-  } catch (const EngineFailure& failure) {
-    return {std::nullopt, failure};
-  } catch (const std::bad_alloc&) {
-    return {std::nullopt, EngineFailure(inputName, 0, "not enough memory to read the file")};
-  } catch (const std::exception& other) {
-    return {std::nullopt, EngineFailure(inputName, 0, other.what())};
+  } catch (...) {
+    return {std::nullopt, FailureOfFile(inputName)};
   }
 }
 
@@ -105,6 +100,17 @@ void SummariseInOrder(const std::vector<SummaryInput>& inputs, const SummaryOpti
 
 bool IsSummaryFile(const std::filesystem::path& path) {
   return OwnFileKind(ReadFileStart(path, kOwnFileKindBytes)).has_value();
+}
+
+bool ResultIsAStationFile(const std::filesystem::path& resultPath,
+                          const std::vector<SummaryInput>& inputs) {
+  const PathsToFile toResult(resultPath);
+  for (const auto& input : inputs) {
+    if (input.failure || !toResult.LeadsHere(input.path)) continue;
+    // An earlier file of ours at the result path, in a directory of station files, is replaced.
+    if (!(input.leaveOutSummary && IsSummaryFile(input.path))) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -147,13 +153,8 @@ void WriteSummary(const std::function<ResultFile()>& open, const std::vector<Sum
 std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultPath,
                                             const std::vector<SummaryInput>& inputs,
                                             const SummaryOptions& options) {
-  const PathsToFile toResult(resultPath);
-  for (const auto& input : inputs) {
-    if (input.failure || !toResult.LeadsHere(input.path)) continue;
-    // An earlier summary at the result path, in a directory of station files, is replaced.
-    if (!(input.leaveOutSummary && IsSummaryFile(input.path))) {
-      return {EngineFailure(PathText(resultPath), 0, "result file is one of the station files")};
-    }
+  if (ResultIsAStationFile(resultPath, inputs)) {
+    return {EngineFailure(PathText(resultPath), 0, "result file is one of the station files")};
   }
   std::vector<EngineFailure> failures;
   WriteSummary([&] { return ResultFile(resultPath); }, inputs, options, failures);

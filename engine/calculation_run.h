@@ -52,6 +52,11 @@ struct SummaryInput {
 /// table or a picture.
 bool IsSummaryFile(const std::filesystem::path& path);
 
+/// Whether a result path leads to one of the inputs (however spelled), other than an earlier
+/// file of ours found in a directory, which a run may replace.
+bool ResultIsAStationFile(const std::filesystem::path& resultPath,
+                          const std::vector<SummaryInput>& inputs);
+
 struct SummaryOptions {
   SummaryFormat format = SummaryFormat::kSed;
   /// Of the numbers in the legacy format; also how latitude and longitude texts are read.

@@ -11,8 +11,6 @@
 #include "path_text.h"
 #include "result_file.h"
 
-#include <new>
-
 namespace zark {
 
 namespace {
@@ -33,26 +31,9 @@ CheckOutcome CheckFile(const SummaryInput& input, char decimalSeparator) {
       if (const auto kind = OwnFileKind(bytes.view())) return {std::nullopt, std::nullopt, kind};
     }
     return {CheckStationFile(bytes.view(), path, decimalSeparator), std::nullopt};
-  } catch (const EngineFailure& failure) {
-    return {std::nullopt, failure};
-  } catch (const std::bad_alloc&) {
-    return {std::nullopt, EngineFailure(path, 0, "not enough memory to read the file")};
-  } catch (const std::exception& other) {
-    return {std::nullopt, EngineFailure(path, 0, other.what())};
+  } catch (...) {
+    return {std::nullopt, FailureOfFile(path)};
   }
-}
-
-/// The input that the result path leads to and that may not be replaced, if any.
-const SummaryInput* ResultAmongInputs(const std::filesystem::path& resultPath,
-                                      const std::vector<SummaryInput>& inputs) {
-  const PathsToFile toResult(resultPath);
-  for (const auto& input : inputs) {
-    if (input.failure || !toResult.LeadsHere(input.path)) continue;
-    if (!(input.leaveOutSummary && OwnFileKind(ReadFileStart(input.path, kOwnFileKindBytes)))) {
-      return &input;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -72,7 +53,7 @@ CheckRunCounts WriteCheckTable(const std::optional<std::filesystem::path>& resul
                                const std::vector<SummaryInput>& inputs, const CheckOptions& options,
                                CheckReport& report) {
   CheckRunCounts counts;
-  if (resultPath && ResultAmongInputs(*resultPath, inputs)) {
+  if (resultPath && ResultIsAStationFile(*resultPath, inputs)) {
     report.Error(
         EngineFailure(PathText(*resultPath), 0, "result file is one of the station files"));
     ++counts.errors;

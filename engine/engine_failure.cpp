@@ -1,5 +1,7 @@
 #include "engine_failure.h"
 
+#include <new>
+
 namespace zark {
 
 namespace {
@@ -22,5 +24,17 @@ EngineFailure::EngineFailure(std::string path, long line, std::string reason)
       m_path(std::move(path)),
       m_line(line),
       m_reason(std::move(reason)) {}
+
+EngineFailure FailureOfFile(const std::string& path) {
+  try {
+    throw;
+  } catch (const EngineFailure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return EngineFailure(path, 0, "not enough memory to read the file");
+  } catch (const std::exception& other) {
+    return EngineFailure(path, 0, other.what());
+  }
+}
 
 }  // namespace zark

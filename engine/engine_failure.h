@@ -21,4 +21,9 @@ private:
   std::string m_reason;
 };
 
+/// The failure of the file at `path` for the exception being handled (call it in a catch
+/// block): an EngineFailure as it is, running out of memory or another standard exception as a
+/// failure of the whole file. Any other exception goes on.
+EngineFailure FailureOfFile(const std::string& path);
+
 }  // namespace zark

@@ -202,11 +202,12 @@ RankTable SelectRanks(const float* values, std::size_t count, std::vector<std::u
                       std::vector<float>& gathered) {
   constexpr int kBucketBits = 12;
   constexpr std::uint32_t kBuckets = 1u << kBucketBits;
-  if (count < 1024) {
+  const auto sortingAll = [&] {
     gathered.assign(values, values + count);
     Sort(gathered.data(), count, scratch);
     return RanksAt(count, [&](std::size_t, std::size_t place) { return gathered[place]; });
-  }
+  };
+  if (count < 1024) return sortingAll();
   std::uint32_t least = ~std::uint32_t{0};
   std::uint32_t greatest = 0;
   for (std::size_t k = 0; k < count; ++k) {
@@ -252,11 +253,7 @@ RankTable SelectRanks(const float* values, std::size_t count, std::vector<std::u
     }
     bucketStart += inBucket;
   }
-  if (gatheredCount > count / 2) {
-    gathered.assign(values, values + count);
-    Sort(gathered.data(), count, scratch);
-    return RanksAt(count, [&](std::size_t, std::size_t place) { return gathered[place]; });
-  }
+  if (gatheredCount > count / 2) return sortingAll();
 
   // Each value is written at the end of the gathered ones, which moves on past it only when
   // its bucket is wanted: no branch on that.

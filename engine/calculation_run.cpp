@@ -13,6 +13,7 @@
 #include "number_text.h"
 #include "ordered_jobs.h"
 #include "own_files.h"
+#include "path_identity.h"
 #include "path_text.h"
 #include "result_file.h"
 
@@ -104,11 +105,13 @@ bool IsSummaryFile(const std::filesystem::path& path) {
 
 bool ResultIsAStationFile(const std::filesystem::path& resultPath,
                           const std::vector<SummaryInput>& inputs) {
-  const PathsToFile toResult(resultPath);
-  for (const auto& input : inputs) {
-    if (input.failure || !toResult.LeadsHere(input.path)) continue;
+  FilesOfPaths files;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (!inputs[i].failure) files.Add(inputs[i].path, i);
+  }
+  for (const std::size_t i : files.Reached(resultPath)) {
     // An earlier file of ours at the result path, in a directory of station files, is replaced.
-    if (!(input.leaveOutSummary && IsSummaryFile(input.path))) return true;
+    if (!(inputs[i].leaveOutSummary && IsSummaryFile(inputs[i].path))) return true;
   }
   return false;
 }

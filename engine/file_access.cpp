@@ -137,39 +137,4 @@ std::string ReadFileStart(const std::filesystem::path& path, std::size_t limit) 
   return start;
 }
 
-std::filesystem::path ResolvedPath(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::path at = std::filesystem::absolute(path, error);
-  if (error) at = path;
-  // Follow the links by hand: a link whose target does not exist is followed too. A loop
-  // ends after as many links as a system follows.
-  for (int links = 0; links < 40; ++links) {
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) break;
-    const std::filesystem::path target = std::filesystem::read_symlink(at, error);
-    if (error) break;
-    at = target.is_absolute() ? target : at.parent_path() / target;
-  }
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(at, error);
-  return error ? at.lexically_normal() : resolved.lexically_normal();
-}
-
-PathsToFile::PathsToFile(const std::filesystem::path& file) : m_file(file) {
-  std::error_code error;
-  m_exists = std::filesystem::exists(file, error);
-  if (!m_exists) m_resolved = ResolvedPath(file);
-}
-
-bool PathsToFile::LeadsHere(const std::filesystem::path& path) const {
-  std::error_code error;
-  if (m_exists) return std::filesystem::equivalent(path, m_file, error) && !error;
-  // Nothing that exists leads to a file that does not; a path that leads nowhere may be
-  // another spelling of it, or a link to it.
-  if (std::filesystem::exists(path, error) || error) return false;
-  return ResolvedPath(path) == m_resolved;
-}
-
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return PathsToFile(a).LeadsHere(b);
-}
-
 }  // namespace zark

@@ -10,7 +10,7 @@
 #include "result_file.h"
 
 #include "engine_failure.h"
-#include "file_access.h"
+#include "path_identity.h"
 #include "path_text.h"
 #include "standard_streams.h"
 
@@ -183,8 +183,13 @@ ResultFile::ResultFile(const std::filesystem::path& path) : m_name(PathText(path
   }
 
   // A regular file, or none yet: replaced through a temporary file beside the file that the
-  // path leads to, so that a link stays a link.
-  m_target = ResolvedPath(path);
+  // path leads to, so that a link stays a link. The path is resolved as the system resolves
+  // it: one that leads nowhere fails as creating the file there would.
+  PathEnd end = ResolvePath(path);
+  if (end.error) {
+    throw EngineFailure(m_name, 0, "cannot create result file: " + end.error.message());
+  }
+  m_target = std::move(end.path);
   // A file that may not be written is not replaced either.
   if (exists && !MayWrite(m_target)) Fail("cannot create result file", errno);
   [[maybe_unused]] const EndingSignalsHeld held;

@@ -12,6 +12,7 @@
 
 #include "command_line.h"
 #include "file_access.h"
+#include "path_identity.h"
 #include "path_text.h"
 #include "result_file.h"
 #include "station_charts.h"
@@ -19,8 +20,6 @@
 
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
-
-#include <sys/stat.h>
 
 #include <charconv>
 #include <deque>
@@ -48,24 +47,6 @@ std::optional<QSize> SizeFromText(const std::string& text) {
   }
   return QSize(width, height);
 }
-
-/// The files of the inputs by device and inode, so that no picture replaces one of them.
-class InputFiles {
-public:
-  explicit InputFiles(const std::vector<zark::SummaryInput>& inputs) {
-    for (const auto& input : inputs) {
-      struct stat status {};
-      if (::stat(input.path.c_str(), &status) == 0) m_files.insert({status.st_dev, status.st_ino});
-    }
-  }
-  bool Holds(const std::filesystem::path& path) const {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && m_files.count({status.st_dev, status.st_ino});
-  }
-
-private:
-  std::set<std::pair<dev_t, ino_t>> m_files;
-};
 
 /// One station's picture as drawn, or why it could not be.
 struct Drawn {
@@ -155,7 +136,11 @@ int main(int argc, char** argv) {
       }
       inputs.push_back(std::move(input));
     }
-    const InputFiles inputFiles(inputs);
+    // No picture may replace a station file, however the two paths are spelled.
+    zark::FilesOfPaths inputFiles;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      if (!inputs[i].failure) inputFiles.Add(inputs[i].path, i);
+    }
 
     // Drawing runs ahead on up to `jobs` threads; results are taken in order.
     std::deque<std::future<Drawn>> drawing;
@@ -186,12 +171,14 @@ int main(int argc, char** argv) {
         if (drawn.failure) throw *drawn.failure;
         const std::filesystem::path picture =
             directory / zark::PathFromText(input.fileName).stem().concat(extension);
-        if (inputFiles.Holds(picture)) {
+        if (!inputFiles.Reached(picture).empty()) {
           throw zark::EngineFailure(
               zark::PathText(input.path), 0,
               "picture " + zark::PathText(picture) + " is one of the station files");
         }
-        if (!written.insert(picture.lexically_normal()).second) {
+        // Known by the file it leads to: a link to an earlier picture is that picture.
+        const zark::PathEnd end = zark::ResolvePath(picture);
+        if (!end.error && !written.insert(end.path).second) {
           throw zark::EngineFailure(zark::PathText(input.path), 0,
                                     "picture " + zark::PathText(picture) +
                                         " was drawn from an earlier file of the same name");

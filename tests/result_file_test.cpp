@@ -179,24 +179,5 @@ TEST_F(ResultFileTest, FailuresNameThePathAndLeaveTheEarlierFile) {
   EXPECT_TRUE(Names().empty());
 }
 
-using SameFileTest = testing::TempDirTest;
-
-#ifndef _WIN32
-TEST_F(SameFileTest, EverySpellingOfOneFile) {
-  std::filesystem::create_directory(dir / "sub");
-  Write("a.txt", "a");
-  std::filesystem::create_symlink(dir / "a.txt", dir / "link");
-  std::filesystem::create_symlink("../new.sed", dir / "sub" / "dangling");
-  std::filesystem::create_hard_link(dir / "a.txt", dir / "hard");
-  EXPECT_TRUE(SameFile(dir / "a.txt", dir / "sub" / ".." / "a.txt"));
-  EXPECT_TRUE(SameFile(dir / "link", dir / "a.txt"));
-  EXPECT_TRUE(SameFile(dir / "hard", dir / "a.txt"));
-  EXPECT_TRUE(SameFile(dir / "sub" / "dangling", dir / "new.sed"));
-  EXPECT_TRUE(SameFile(dir / "new.sed", dir / "sub" / ".." / "new.sed"));
-  EXPECT_FALSE(SameFile(dir / "a.txt", dir / "new.sed"));
-  EXPECT_FALSE(SameFile(dir / "sub" / "dangling", dir / "sub" / "new.sed"));
-}
-#endif
-
 }  // namespace
 }  // namespace zark

@@ -377,6 +377,28 @@ private Q_SLOTS:
              QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" + ExampleRow("a.txt"));
   }
 
+  // Result paths that the system resolves to no file: the run fails, the station stays.
+  void aResultPathThatLeadsNowhereLeavesTheStationFile_data() {
+    QTest::addColumn<QString>("resultPath");
+    QTest::newRow("a missing directory before ..") << "/x/../a.txt";
+    QTest::newRow("a file taken for a directory") << "/a.txt/../a.txt";
+    QTest::newRow("a link to nowhere") << "/res.sed";
+  }
+  void aResultPathThatLeadsNowhereLeavesTheStationFile() {
+    QFETCH(QString, resultPath);
+    WriteFile("a.txt", ExampleStation());
+    std::filesystem::create_symlink("nox/../a.txt", "res.sed");
+    Main window(std::make_unique<TestDrives>());
+    files(window)->item(0)->setSelected(true);
+    result(window)->setText(QDir::currentPath() + resultPath);
+    MessageCatcher catcher;
+    button(window, "ZARK_Calculate")->click();
+    QCOMPARE(catcher.messages.size(), 1u);
+    QCOMPARE(ReadFile("a.txt"), QByteArray::fromStdString(ExampleStation()));
+    QVERIFY(QFileInfo("res.sed").isSymLink());
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::System), QStringList({"a.txt", "res.sed"}));
+  }
+
   void refreshKeepsTheSelectedNames_data() {
     QTest::addColumn<QByteArrayList>("names");
     QTest::addColumn<QByteArrayList>("selected");
@@ -665,8 +687,17 @@ private Q_SLOTS:
     QVERIFY(ReadFile("s.svg").contains("viewBox=\"0 0 1600 1200\""));
     // Never over the station file itself.
     QVERIFY(station.savePicture("s.txt").endsWith(": is the station file itself"));
+    QVERIFY(station.savePicture("./s.txt").endsWith(": is the station file itself"));
+    // Nor through a spelling that leads nowhere, or a link whose target does.
+    std::filesystem::create_symlink("nox/../s.txt", "link.png");
+    for (const QString name : {"x/../s.txt", "s.txt/../s.txt", "link.png"}) {
+      const QString failure = station.savePicture(name);
+      QVERIFY2(failure.startsWith(name + ": cannot create result file: "), qPrintable(failure));
+    }
     QCOMPARE(ReadFile("s.txt"), QByteArray::fromStdString(PicturedStation()));
-    QCOMPARE(QDir().entryList(QDir::Files), QStringList({"s.png", "s.svg", "s.txt"}));
+    QVERIFY(QFileInfo("link.png").isSymLink());
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::System),
+             QStringList({"link.png", "s.png", "s.svg", "s.txt"}));
   }
 
   void commaLocaleWritesDecimalCommas() {

@@ -168,6 +168,19 @@ TEST_F(ZarkCheck, TheTableGoesToStandardOutputOrToAFile) {
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(over.err, "./a.txt: error: result file is one of the station files\n");
   EXPECT_EQ(Read(dir / "a.txt"), File(Days(kJan1, 3)));
+  // Nor through a spelling that the system resolves to no file: a missing directory before
+  // `..`, a file taken for a directory, a link whose target leads nowhere.
+  std::filesystem::create_directory(dir / "d");
+  std::filesystem::create_symlink("nox/../a.txt", dir / "d" / "res.csv");
+  for (const char* result : {"x/../a.txt", "a.txt/../a.txt", "nox/../d/../a.txt", "d/res.csv"}) {
+    const Outcome nowhere = Run(std::string("--format csv -o ") + result + " a.txt");
+    EXPECT_EQ(nowhere.status, 1) << result;
+    EXPECT_TRUE(
+        nowhere.err.starts_with(std::string(result) + ": error: cannot create result file: "))
+        << nowhere.err;
+    EXPECT_EQ(Read(dir / "a.txt"), File(Days(kJan1, 3))) << result;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "d" / "res.csv"));
 }
 
 TEST_F(ZarkCheck, CsvQuotesAFieldWithACommaOrAQuote) {

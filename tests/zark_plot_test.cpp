@@ -181,11 +181,32 @@ TEST_F(ZarkPlot, NoPictureReplacesAStationFileOrAnEarlierPicture) {
   EXPECT_EQ(Names("."), (std::vector<std::string>{"a.png", "a.txt", "sub", "x.png", "x.txt"}));
 }
 
+TEST_F(ZarkPlot, NoSpellingOfAPictureLeadsToAStationFileOrAnEarlierPicture) {
+  std::filesystem::create_directory(dir / "pics");
+  const std::string station = Station("ALPHA", 100, 1);
+  Write("a.txt", station);
+  Write("b.txt", Station("BETA", 100, 2));
+  Write("c.txt", Station("GAMMA", 100, 3));
+  // A picture name that is a link to nowhere: text rules would drop `nox/..` and land on a.txt.
+  std::filesystem::create_symlink("nox/../../a.txt", dir / "pics" / "a.png");
+  // A picture that is a link to another picture of the same run.
+  std::filesystem::create_symlink("b.png", dir / "pics" / "c.png");
+  const Outcome outcome = Run("--keep-going -o pics a.txt b.txt c.txt");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "pics/a.png: cannot create result file: No such file or directory\n"
+            "c.txt: picture pics/c.png was drawn from an earlier file of the same name\n");
+  EXPECT_EQ(Read(dir / "a.txt"), station);
+  EXPECT_TRUE(QImage(QString::fromStdString((dir / "pics" / "b.png").string())).width() > 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "pics" / "a.png"));
+}
+
 TEST_F(ZarkPlot, UsageErrorsEndWithStatusTwoAndDrawNothing) {
   Write("a.txt", Station("ALPHA", 100, 1));
   const std::string cases[] = {
       "",  // no path
-      "--size 799x600 a.txt", "--size 800x599 a.txt",
+      "--size 799x600 a.txt",
+      "--size 800x599 a.txt",
       "--size 800x8001 a.txt",
       "--size 1600 a.txt",
       "--size 1600x1200x3 a.txt",

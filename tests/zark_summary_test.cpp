@@ -161,6 +161,43 @@ TEST_F(ZarkSummary, NoSpellingOfAStationFileIsTakenForTheResult) {
   }
 }
 
+// Spellings that the system resolves to no file at all: text rules would drop `x/..` and
+// write over the station file, the system fails to create them, and so does the run.
+TEST_F(ZarkSummary, AResultPathThatLeadsNowhereWritesNothing) {
+  std::filesystem::create_directories(dir / "d");
+  Write("d/b.txt", ExampleStation());
+  std::filesystem::create_symlink("nox/../d/b.txt", dir / "res.sed");
+  std::filesystem::create_symlink("loop.sed", dir / "loop.sed");
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const auto before = names();
+  struct Case {
+    const char* result;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"d/x/../b.txt", "No such file or directory"},     {"d/b.txt/../b.txt", "Not a directory"},
+      {"nox/../d/b.txt", "No such file or directory"},   {"res.sed", "No such file or directory"},
+      {"loop.sed", "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    for (const char* inputs : {"d/b.txt", "d"}) {
+      const Outcome outcome = Run(std::string("-o ") + c.result + " " + inputs);
+      EXPECT_EQ(outcome.status, 1) << c.result;
+      EXPECT_EQ(outcome.err,
+                std::string(c.result) + ": cannot create result file: " + c.reason + "\n");
+      EXPECT_EQ(names(), before) << c.result;
+      EXPECT_EQ(Read(dir / "d" / "b.txt"), ExampleStation()) << c.result;
+    }
+  }
+}
+
 TEST_F(ZarkSummary, ClosedStandardStreamsReceiveNothingOfTheResult) {
   Write("a.txt", ExampleStation());
   for (const char* closed : {"2>&-", ">&- 2>&-", "<&- >&- 2>&-"}) {

@@ -7,6 +7,7 @@
 #include "chart_view.h"
 #include "engine_failure.h"
 #include "file_access.h"
+#include "path_identity.h"
 #include "result_file.h"
 #include "series_statistics.h"
 #include "station_charts.h"

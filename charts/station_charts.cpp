@@ -187,6 +187,19 @@ Chart Completeness(const zark::StationPictures& pictures) {
   return chart;
 }
 
+/// A text of the file as a picture may show it: control characters, which no picture can
+/// show and which XML does not allow, become U+FFFD.
+QString ShownText(QString text) {
+  for (QChar& character : text) {
+    const char16_t code = character.unicode();
+    if (code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0) || code == 0xfffe ||
+        code == 0xffff) {
+      character = QChar(QChar::ReplacementCharacter);
+    }
+  }
+  return text;
+}
+
 QString DateText(std::chrono::sys_days day) {
   const std::chrono::year_month_day date(day);
   return QStringLiteral("%1-%2-%3")
@@ -202,13 +215,17 @@ std::array<Chart, 4> StationCharts(const zark::StationPictures& pictures) {
 }
 
 QString StationName(const zark::StationPictures& pictures) {
-  return QString::fromStdString(zark::ToUtf8(pictures.station.nameText)).trimmed();
+  return ShownText(QString::fromStdString(zark::ToUtf8(pictures.station.nameText)).trimmed());
+}
+
+QString StationIdentifier(const zark::StationPictures& pictures) {
+  return ShownText(QString::fromStdString(zark::ToUtf8(pictures.station.idText)).trimmed());
 }
 
 QString StationDescription(const zark::StationPictures& pictures, const QString& fileName) {
   const zark::StationFile& station = pictures.station;
   QStringList parts;
-  const QString id = QString::fromStdString(zark::ToUtf8(station.idText)).trimmed();
+  const QString id = StationIdentifier(pictures);
   if (!id.isEmpty()) parts << QStringLiteral("ID %1").arg(id);
   if (station.area) parts << QStringLiteral("%1 km²").arg(QString::fromStdString(station.areaText));
   if (station.latitude && station.longitude) {
@@ -221,7 +238,7 @@ QString StationDescription(const zark::StationPictures& pictures, const QString&
     parts << QStringLiteral("%1 to %2").arg(DateText(days.front()), DateText(days.back()));
   }
   parts << fileName;
-  return parts.join(QStringLiteral("   ·   "));
+  return ShownText(parts.join(QStringLiteral("   ·   ")));
 }
 
 void DrawStationPicture(QPainter& painter, const QRectF& area,
@@ -273,33 +290,44 @@ void DrawStationPicture(QPainter& painter, const QRectF& area,
   painter.restore();
 }
 
-QByteArray RenderStationPicture(const zark::StationPictures& pictures, const QString& fileName,
-                                QSize size, PictureFormat format) {
+RenderedPicture RenderStationPicture(const zark::StationPictures& pictures, const QString& fileName,
+                                     QSize size, PictureFormat format) {
   // Text grows with the picture: 15 pixels at 1600 × 1200.
   const double basePixels =
       std::max(10.0, 15.0 * std::min(size.width() / 1600.0, size.height() / 1200.0));
   const QRectF area(0, 0, size.width(), size.height());
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
+  RenderedPicture rendered;
+  QBuffer buffer(&rendered.bytes);
   buffer.open(QIODevice::WriteOnly);
   if (format == PictureFormat::kSvg) {
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(area);
-    svg.setTitle(StationName(pictures));
-    svg.setDescription(StationDescription(pictures, fileName));
+    // The generator writes title and description as they stand; the text drawn it escapes.
+    svg.setTitle(StationName(pictures).toHtmlEscaped());
+    svg.setDescription(StationDescription(pictures, fileName).toHtmlEscaped());
     QPainter painter(&svg);
     DrawStationPicture(painter, area, pictures, fileName, basePixels);
     painter.end();
-    return bytes;
+    return rendered;
   }
   QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) {
+    rendered.bytes.clear();
+    rendered.failure = QStringLiteral("not enough memory for a picture of %1 × %2 pixels")
+                           .arg(size.width())
+                           .arg(size.height());
+    return rendered;
+  }
   image.fill(Qt::white);
   {
     QPainter painter(&image);
     DrawStationPicture(painter, area, pictures, fileName, basePixels);
   }
-  image.save(&buffer, "PNG");
-  return bytes;
+  if (!image.save(&buffer, "PNG") || rendered.bytes.isEmpty()) {
+    rendered.bytes.clear();
+    rendered.failure = QStringLiteral("the picture could not be written as PNG");
+  }
+  return rendered;
 }

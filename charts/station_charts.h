@@ -23,6 +23,9 @@ std::array<Chart, 4> StationCharts(const zark::StationPictures& pictures);
 /// around it.
 QString StationName(const zark::StationPictures& pictures);
 
+/// The station's identifier as text, as StationName gives the name.
+QString StationIdentifier(const zark::StationPictures& pictures);
+
 /// The line under the name: identifier, area, position, period and file name.
 QString StationDescription(const zark::StationPictures& pictures, const QString& fileName);
 
@@ -34,7 +37,15 @@ void DrawStationPicture(QPainter& painter, const QRectF& area,
 
 enum class PictureFormat { kPng, kSvg };
 
+/// A picture as the bytes of its file, or why it could not be drawn.
+struct RenderedPicture {
+  QByteArray bytes;
+  QString failure;  ///< empty when the bytes are the picture
+};
+
 /// The picture of a station as the bytes of a PNG or SVG file of `size` pixels, its text sized
-/// for that size. Needs a QGuiApplication; may run on any thread.
-QByteArray RenderStationPicture(const zark::StationPictures& pictures, const QString& fileName,
-                                QSize size, PictureFormat format);
+/// for that size. Needs a QGuiApplication; may run on any thread. Fails when the memory for the
+/// picture cannot be had; every text of the file is escaped in SVG and shown without control
+/// characters.
+RenderedPicture RenderStationPicture(const zark::StationPictures& pictures, const QString& fileName,
+                                     QSize size, PictureFormat format);

@@ -20,6 +20,8 @@
 
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <charconv>
 #include <deque>
@@ -55,12 +57,19 @@ struct Drawn {
 };
 
 Drawn Draw(const zark::SummaryInput& input, QSize size, PictureFormat format) {
+  const auto failed = [&](const std::string& reason) {
+    return Drawn{{}, zark::EngineFailure(zark::PathText(input.path), 0, reason)};
+  };
   try {
     const zark::StationPictures pictures = zark::ReadStationPictures(input.path, '.');
-    return {RenderStationPicture(pictures, QString::fromStdString(input.fileName), size, format),
-            std::nullopt};
+    RenderedPicture picture =
+        RenderStationPicture(pictures, QString::fromStdString(input.fileName), size, format);
+    if (!picture.failure.isEmpty()) return failed(picture.failure.toStdString());
+    return {std::move(picture.bytes), std::nullopt};
   } catch (const zark::EngineFailure& failure) {
     return {{}, failure};
+  } catch (const std::bad_alloc&) {
+    return failed("not enough memory to draw the picture");
   }
 }
 
@@ -114,6 +123,19 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QGuiApplication application(qtArgc, qtArgv);
+
+  // Qt spreads large fills over its global thread pool and waits for them: a pool thread that
+  // cannot be started (no memory for its stack) would leave it waiting for ever. One pool
+  // thread, started now and kept, serves every fill; our own threads draw the pictures.
+  QThreadPool* pool = QThreadPool::globalInstance();
+  pool->setMaxThreadCount(1);
+  pool->setExpiryTimeout(-1);
+  static QSemaphore started;
+  pool->start([] { started.release(); });
+  if (!started.tryAcquire(1, 10000)) {
+    std::cerr << "zark-plot: cannot start a drawing thread\n";
+    return zark::kExitFailure;
+  }
 
   const QSize size = *SizeFromText(sizeText);
   const PictureFormat pictureFormat = format == "svg" ? PictureFormat::kSvg : PictureFormat::kPng;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,10 @@ std::string Station(const std::string& name, int days, double scale) {
 class ZarkPlot : public testing::TempDirTest {
 protected:
   /// Runs the tool in the test directory with `arguments` (shell words).
-  Outcome Run(const std::string& arguments) {
-    const std::string command = "cd '" + dir.string() + "' && env -u DISPLAY LC_ALL=C '" +
-                                ZARK_PLOT + "' " + arguments + " >/dev/null 2>stderr.txt";
+  Outcome Run(const std::string& arguments, const std::string& before = "") {
+    const std::string command = "cd '" + dir.string() + "' && " + before +
+                                "env -u DISPLAY LC_ALL=C '" + ZARK_PLOT + "' " + arguments +
+                                " >/dev/null 2>stderr.txt";
     const int status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "stderr.txt")};
     std::filesystem::remove(dir / "stderr.txt");
@@ -114,6 +116,31 @@ TEST_F(ZarkPlot, DrawsOnePictureAStationAtTheAskedSize) {
   EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 100);
   EXPECT_NE(svg.find("viewBox=\"0 0 1000 800\""), std::string::npos);
   EXPECT_NE(svg.find("ALPHA RIVER"), std::string::npos);
+}
+
+TEST_F(ZarkPlot, EveryTextOfTheFileIsEscapedInSvg) {
+  const std::string name =
+      std::string("</title><script>alert(1)</script><title> AT&T \r\v\x1b") + '\0' + "x";
+  Write("a.txt", Station(name, 100, 1));
+  Write("b&<c>.txt", Station("B", 100, 1));
+  ASSERT_EQ(Run("--format svg a.txt 'b&<c>.txt'").status, 0);
+  for (const char* picture : {"a.svg", "b&<c>.svg"}) {
+    QXmlStreamReader svg(QByteArray::fromStdString(Read(dir / picture)));
+    QStringList elements;
+    QString title;
+    while (!svg.atEnd()) {
+      if (svg.readNext() != QXmlStreamReader::StartElement) continue;
+      elements << svg.name().toString();
+      if (svg.name() == QStringLiteral("title")) title = svg.readElementText();
+    }
+    EXPECT_FALSE(svg.hasError()) << picture << ": " << svg.errorString().toStdString();
+    EXPECT_FALSE(elements.contains("script")) << picture;
+    EXPECT_EQ(elements.count("title"), 1) << picture;
+    if (picture == std::string("a.svg")) {
+      EXPECT_EQ(title, QString::fromUtf8("</title><script>alert(1)</script><title> AT&T "
+                                         "\uFFFD\uFFFD\uFFFD\uFFFDx"));
+    }
+  }
 }
 
 TEST_F(ZarkPlot, ADirectoryStandsForItsStationFilesNotForSummariesOrPictures) {
@@ -200,6 +227,21 @@ TEST_F(ZarkPlot, NoSpellingOfAPictureLeadsToAStationFileOrAnEarlierPicture) {
   EXPECT_TRUE(QImage(QString::fromStdString((dir / "pics" / "b.png").string())).width() > 0);
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "pics" / "a.png"));
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Under an address-space limit too small for the picture: the run fails with the reason and the
+// earlier picture stays, instead of a picture of no bytes or a run that never ends.
+TEST_F(ZarkPlot, APictureThatCannotBeDrawnReplacesNothing) {
+  Write("a.txt", Station("ALPHA", 400, 1));
+  ASSERT_EQ(Run("a.txt").status, 0);
+  const std::string earlier = Read(dir / "a.png");
+  const Outcome outcome = Run("--size 8000x8000 a.txt", "ulimit -v 340000 && ");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "a.txt: not enough memory for a picture of 8000 × 8000 pixels\n");
+  EXPECT_EQ(Read(dir / "a.png"), earlier);
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"a.png", "a.txt"}));
+}
+#endif
 
 TEST_F(ZarkPlot, UsageErrorsEndWithStatusTwoAndDrawNothing) {
   Write("a.txt", Station("ALPHA", 100, 1));

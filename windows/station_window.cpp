@@ -64,6 +64,7 @@ void StationWindow::ShowFailure(const QString& text) {
       QStringLiteral("This station file cannot be read:\n\n%1\n\n(file, line, reason)").arg(text),
       this);
   label->setObjectName("lb_Failure");
+  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setAlignment(Qt::AlignCenter);
@@ -74,17 +75,19 @@ void StationWindow::ShowFailure(const QString& text) {
 void StationWindow::ShowPictures(char decimalSeparator) {
   const zark::StationPictures& pictures = *m_pictures;
   const QString name = StationName(pictures);
-  const QString id = QString::fromStdString(zark::ToUtf8(pictures.station.idText)).trimmed();
+  const QString id = StationIdentifier(pictures);
   setWindowTitle(id.isEmpty() ? name : name + " – " + id);
 
   auto* heading = new QLabel(name.isEmpty() ? m_fileName : name, this);
   heading->setObjectName("lb_StationName");
+  heading->setTextFormat(Qt::PlainText);
   QFont headingFont = heading->font();
   headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
   headingFont.setBold(true);
   heading->setFont(headingFont);
   auto* description = new QLabel(StationDescription(pictures, m_fileName), this);
   description->setObjectName("lb_StationDescription");
+  description->setTextFormat(Qt::PlainText);
 
   auto* charts = new QGridLayout;
   charts->setSpacing(6);
@@ -156,7 +159,10 @@ QString StationWindow::savePicture(const QString& file) const {
   if (zark::SameFile(QFile::encodeName(file).toStdString(), m_path.toStdString())) {
     return file + QStringLiteral(": is the station file itself");
   }
-  const QByteArray bytes = RenderStationPicture(*m_pictures, m_fileName, kPictureSize, format);
+  const RenderedPicture picture =
+      RenderStationPicture(*m_pictures, m_fileName, kPictureSize, format);
+  if (!picture.failure.isEmpty()) return file + QStringLiteral(": ") + picture.failure;
+  const QByteArray& bytes = picture.bytes;
   try {
     zark::ResultFile result(QFile::encodeName(file).toStdString());
     result.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

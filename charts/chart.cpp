@@ -9,8 +9,12 @@
 
 #include "chart.h"
 
+#include "line_reduction.h"
+
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -249,47 +253,138 @@ AxisLayout LayoutAxis(const ChartAxis& axis, double dataLo, double dataHi, doubl
   return layout;
 }
 
+// Points of a line drawn in one piece on pixels: more make the rasteriser slow.
+constexpr std::size_t kPiecePoints = 16;
+
+/// Draws each unbroken run of `points` (a NaN y breaks them) as polylines of at most
+/// `piecePoints` points, each starting where the one before ended.
+void DrawRuns(QPainter& painter, const std::vector<QPointF>& points, std::size_t piecePoints) {
+  painter.setBrush(Qt::NoBrush);
+  std::size_t start = 0;
+  for (std::size_t end = 0; end <= points.size(); ++end) {
+    if (end < points.size() && !std::isnan(points[end].y())) continue;
+    for (std::size_t from = start; from < end; from += piecePoints - 1) {
+      const std::size_t count = std::min(piecePoints, end - from);
+      painter.drawPolyline(points.data() + from, static_cast<int>(count));
+      if (from + count == end) break;
+    }
+    start = end + 1;
+  }
+}
+
 void DrawSeries(QPainter& painter, const ChartSeries& series, const AxisMap& x, const AxisMap& y,
                 double scale) {
+  // Vector output keeps its points as drawn; pixels take what they can show.
+  const bool vector = painter.paintEngine() != nullptr &&
+                      painter.paintEngine()->type() == QPaintEngine::SVG;
   const auto drawable = [&](const QPointF& point) {
     return std::isfinite(point.x()) && std::isfinite(point.y()) &&
            (!x.logarithmic || point.x() > 0) && (!y.logarithmic || point.y() > 0);
   };
   switch (series.kind) {
     case ChartSeries::Kind::kLine: {
-      QPainterPath path;
-      bool open = false;
-      for (const QPointF& point : series.points) {
-        if (!drawable(point)) {
-          open = false;
-          continue;
-        }
-        const QPointF at(x(point.x()), y(point.y()));
-        if (open) {
-          path.lineTo(at);
-        } else {
-          path.moveTo(at);
-          open = true;
+      // No more points than the pixels can show: a few a column (a quarter pixel in vector
+      // output, which may be enlarged).
+      std::vector<QPointF> at;
+      {
+        LineReduction reduction(at, 0, vector ? 0.25 : 1.0);
+        double lastX = 0;
+        for (const QPointF& point : series.points) {
+          if (!drawable(point)) {
+            reduction.Add(QPointF(lastX, kNaN));
+            continue;
+          }
+          lastX = x(point.x());
+          reduction.Add(QPointF(lastX, y(point.y())));
         }
       }
       QPen pen(series.color, series.width * scale);
       pen.setJoinStyle(Qt::RoundJoin);
       pen.setCapStyle(Qt::RoundCap);
-      painter.setPen(pen);
-      painter.setBrush(Qt::NoBrush);
-      painter.drawPath(path);
+      if (vector) {
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        DrawRuns(painter, at, at.size());
+        break;
+      }
+      // Pixels: short pieces, which the rasteriser fills far faster than one long outline. A
+      // colour that lets the chart show through is drawn opaque on a layer of its own, laid on
+      // with its transparency, so that the pieces' ends do not darken where they meet.
+      const int alpha = series.color.alpha();
+      if (alpha == 255) {
+        painter.setPen(pen);
+        DrawRuns(painter, at, kPiecePoints);
+        break;
+      }
+      const QRect bounds = painter.clipBoundingRect().toAlignedRect();
+      if (bounds.isEmpty()) break;
+      QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+      if (layer.isNull()) break;
+      layer.fill(Qt::transparent);
+      {
+        QPainter onLayer(&layer);
+        onLayer.setRenderHints(painter.renderHints());
+        onLayer.translate(-bounds.topLeft());
+        QColor opaque = series.color;
+        opaque.setAlpha(255);
+        pen.setColor(opaque);
+        onLayer.setPen(pen);
+        DrawRuns(onLayer, at, kPiecePoints);
+      }
+      painter.save();
+      painter.setOpacity(painter.opacity() * alpha / 255.0);
+      painter.drawImage(bounds.topLeft(), layer);
+      painter.restore();
       break;
     }
     case ChartSeries::Kind::kPoints: {
+      // A point a spot: points that fall on one spot (a pixel, a quarter pixel in vector
+      // output) of the plot look as one.
+      const double spot = vector ? 0.25 : 1.0;
+      const QRectF plot(QPointF(x.from, y.to), QPointF(x.to, y.from));
+      const auto columns = static_cast<std::size_t>(std::ceil(plot.width() / spot)) + 1;
+      const auto rows = static_cast<std::size_t>(std::ceil(plot.height() / spot)) + 1;
+      std::vector<bool> taken(columns * rows);
       std::vector<QPointF> at;
-      at.reserve(series.points.size());
       for (const QPointF& point : series.points) {
-        if (drawable(point)) at.emplace_back(x(point.x()), y(point.y()));
+        if (!drawable(point)) continue;
+        const QPointF mapped(x(point.x()), y(point.y()));
+        const double column = std::floor((mapped.x() - plot.left()) / spot);
+        const double row = std::floor((mapped.y() - plot.top()) / spot);
+        if (!(column >= 0 && row >= 0 && column < static_cast<double>(columns) &&
+              row < static_cast<double>(rows))) {
+          continue;  // outside the plot, where the clip hides it
+        }
+        const std::size_t cell = static_cast<std::size_t>(row) * columns +
+                                 static_cast<std::size_t>(column);
+        if (taken[cell]) continue;
+        taken[cell] = true;
+        at.push_back(mapped);
       }
-      QPen pen(series.color, series.width * scale);
-      pen.setCapStyle(Qt::RoundCap);
-      painter.setPen(pen);
-      painter.drawPoints(at.data(), static_cast<int>(at.size()));
+      const double diameter = series.width * scale;
+      if (vector) {
+        QPen pen(series.color, diameter);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawPoints(at.data(), static_cast<int>(at.size()));
+        break;
+      }
+      // Pixels: each point stamped from one small picture of it, drawn once.
+      const int side = static_cast<int>(std::ceil(diameter)) + 2;
+      QImage stamp(side, side, QImage::Format_ARGB32_Premultiplied);
+      stamp.fill(Qt::transparent);
+      {
+        QPainter draw(&stamp);
+        draw.setRenderHint(QPainter::Antialiasing, true);
+        draw.setPen(Qt::NoPen);
+        draw.setBrush(series.color);
+        draw.drawEllipse(QPointF(side / 2.0, side / 2.0), diameter / 2, diameter / 2);
+      }
+      for (const QPointF& point : at) {
+        painter.drawImage(QPointF(std::round(point.x() - side / 2.0),
+                                  std::round(point.y() - side / 2.0)),
+                          stamp);
+      }
       break;
     }
     case ChartSeries::Kind::kBars: {

@@ -6,6 +6,8 @@
 
 #include "station_charts.h"
 
+#include "line_reduction.h"
+
 #include "number_text.h"
 #include "station_pictures.h"
 #include "text_encoding.h"
@@ -23,6 +25,12 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The most columns of a chart's plot that a series keeps points for: more than any picture or
+// screen shows, so that a series is bounded by the chart, not by the record.
+constexpr double kMostColumns = 8192;
+// The spots of the grid across and up a scatter chart within which days are one point.
+constexpr double kSpots = 4096;
 
 const QColor kDischarge(0x1f, 0x62, 0xb4);
 const QColor kConcentration(0xe0, 0x6c, 0x10);
@@ -65,17 +73,25 @@ Chart Hydrograph(const zark::StationPictures& pictures) {
   concentration.width = 1.0;
   ChartSeries discharge{.name = QStringLiteral("Discharge Q"), .color = kDischarge};
   discharge.width = 1.2;
-  // A missing value, or a day that no line holds, breaks the line.
-  for (std::size_t i = 0; i < daily.days.size(); ++i) {
-    const double day = DayNumber(daily.days[i]);
-    if (i > 0 && (daily.days[i] - daily.days[i - 1]).count() > 1) {
-      discharge.points.emplace_back(day - 1, kNaN);
-      concentration.points.emplace_back(day - 1, kNaN);
+  // A missing value, or a day that no line holds, breaks the line. A record longer than the
+  // columns a chart can have is kept as a few points a column.
+  if (!daily.days.empty()) {
+    const double first = DayNumber(daily.days.front());
+    const double width =
+        std::max(1.0, (DayNumber(daily.days.back()) - first + 1) / kMostColumns);
+    LineReduction dischargeLine(discharge.points, first - 0.5, width);
+    LineReduction concentrationLine(concentration.points, first - 0.5, width);
+    for (std::size_t i = 0; i < daily.days.size(); ++i) {
+      const double day = DayNumber(daily.days[i]);
+      if (i > 0 && (daily.days[i] - daily.days[i - 1]).count() > 1) {
+        dischargeLine.Add({day - 1, kNaN});
+        concentrationLine.Add({day - 1, kNaN});
+      }
+      const float q = daily.discharge[i];
+      const float c = daily.concentration[i];
+      dischargeLine.Add({day, q == zark::MissingValue ? kNaN : q});
+      concentrationLine.Add({day, c == zark::MissingValue ? kNaN : c});
     }
-    const float q = daily.discharge[i];
-    const float c = daily.concentration[i];
-    discharge.points.emplace_back(day, q == zark::MissingValue ? kNaN : q);
-    concentration.points.emplace_back(day, c == zark::MissingValue ? kNaN : c);
   }
   chart.series = {std::move(discharge), std::move(concentration)};
   return chart;
@@ -94,11 +110,14 @@ Chart FlowDuration(const zark::StationPictures& pictures) {
                     .color = kDischarge};
   curve.width = 2.0;
   long notPositive = 0;
-  for (const zark::DurationPoint& point : pictures.flowDuration) {
-    if (point.value > 0) {
-      curve.points.emplace_back(point.exceedance * 100, point.value);
-    } else {
-      ++notPositive;
+  {
+    LineReduction line(curve.points, 0, 100.0 / kMostColumns);
+    for (const zark::DurationPoint& point : pictures.flowDuration) {
+      if (point.value > 0) {
+        line.Add({point.exceedance * 100, point.value});
+      } else {
+        ++notPositive;
+      }
     }
   }
   chart.note =
@@ -125,15 +144,43 @@ Chart Rating(const zark::StationPictures& pictures) {
   ChartSeries days{.name = QStringLiteral("Daily values"), .color = WithAlpha(kConcentration, 110)};
   days.kind = ChartSeries::Kind::kPoints;
   days.width = 3.5;
-  double low = std::numeric_limits<double>::infinity();
-  double high = 0;
-  for (std::size_t i = 0; i < daily.days.size(); ++i) {
+  const auto shown = [&](std::size_t i) {
     const float q = daily.discharge[i];
     const float c = daily.concentration[i];
-    if (q == zark::MissingValue || c == zark::MissingValue || !(q > 0) || !(c > 0)) continue;
-    days.points.emplace_back(q, c);
-    low = std::min(low, static_cast<double>(q));
-    high = std::max(high, static_cast<double>(q));
+    return q != zark::MissingValue && c != zark::MissingValue && q > 0 && c > 0;
+  };
+  double low = std::numeric_limits<double>::infinity();
+  double high = 0;
+  double lowC = std::numeric_limits<double>::infinity();
+  double highC = 0;
+  for (std::size_t i = 0; i < daily.days.size(); ++i) {
+    if (!shown(i)) continue;
+    low = std::min(low, static_cast<double>(daily.discharge[i]));
+    high = std::max(high, static_cast<double>(daily.discharge[i]));
+    lowC = std::min(lowC, static_cast<double>(daily.concentration[i]));
+    highC = std::max(highC, static_cast<double>(daily.concentration[i]));
+  }
+  // Days that fall on one spot of a fine grid over the cloud are one point: a long record
+  // gives no more points than a chart can tell apart.
+  const double logLow = std::log(low);
+  const double logLowC = std::log(lowC);
+  const double perLog = high > low ? kSpots / (std::log(high) - logLow) : 0;
+  const double perLogC = highC > lowC ? kSpots / (std::log(highC) - logLowC) : 0;
+  const auto spot = [](double logValue, double logLo, double perLog) {
+    return static_cast<std::size_t>(
+        std::clamp(std::floor((logValue - logLo) * perLog), 0.0, kSpots - 1));
+  };
+  std::vector<bool> taken(static_cast<std::size_t>(kSpots * kSpots));
+  for (std::size_t i = 0; i < daily.days.size(); ++i) {
+    if (!shown(i)) continue;
+    const double q = daily.discharge[i];
+    const double c = daily.concentration[i];
+    const std::size_t at = spot(std::log(q), logLow, perLog) * static_cast<std::size_t>(kSpots) +
+                           spot(std::log(c), logLowC, perLogC);
+    if (!taken[at]) {
+      taken[at] = true;
+      days.points.emplace_back(q, c);
+    }
   }
   chart.series.push_back(std::move(days));
   if (const auto& fit = pictures.rating) {

@@ -89,19 +89,24 @@ StationPictures MakeStationPictures(StationFile station,
   DailyValues& daily = pictures.daily;
   const std::size_t days =
       std::min(dates.size(), static_cast<std::size_t>(std::max(station.dataLineCount, 0L)));
-  std::vector<std::size_t> order(days);
-  std::iota(order.begin(), order.end(), std::size_t{0});
   const auto earlier = [&](std::size_t a, std::size_t b) {
     return std::chrono::sys_days(dates[a]) < std::chrono::sys_days(dates[b]);
   };
-  if (!std::is_sorted(order.begin(), order.end(), earlier)) {
+  // Lines in date order need no order of their own: a long record holds them once.
+  std::vector<std::uint32_t> order;
+  bool inOrder = true;
+  for (std::size_t i = 1; i < days && inOrder; ++i) inOrder = !earlier(i, i - 1);
+  if (!inOrder) {
+    order.resize(days);
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
     std::stable_sort(order.begin(), order.end(), earlier);
   }
   daily.days.reserve(days);
   daily.discharge.reserve(days);
   daily.concentration.reserve(days);
   daily.load.reserve(days);
-  for (std::size_t i : order) {
+  for (std::size_t k = 0; k < days; ++k) {
+    const std::size_t i = inOrder ? k : order[k];
     daily.days.push_back(std::chrono::sys_days(dates[i]));
     daily.discharge.push_back(station.q[9 + i]);
     daily.concentration.push_back(station.c[9 + i]);
@@ -137,8 +142,16 @@ StationPictures ParseStationPictures(std::string_view bytes, const std::string& 
 }
 
 StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator) {
-  const FileBytes bytes = ReadRegularFile(path);
-  return ParseStationPictures(bytes.view(), PathText(path), decimalSeparator);
+  std::vector<std::chrono::year_month_day> dates;
+  StationFile station;
+  {
+    // The file's bytes go before the pictures are made: a long record needs the room.
+    const FileBytes bytes = ReadRegularFile(path);
+    const std::string name = PathText(path);
+    station = ParseStationFile(bytes.view(), name, decimalSeparator);
+    dates = ParseStationDates(bytes.view(), name);
+  }
+  return MakeStationPictures(std::move(station), dates);
 }
 
 }  // namespace zark

@@ -274,7 +274,7 @@ QString StationDescription(const zark::StationPictures& pictures, const QString&
   QStringList parts;
   const QString id = StationIdentifier(pictures);
   if (!id.isEmpty()) parts << QStringLiteral("ID %1").arg(id);
-  if (station.area) parts << QStringLiteral("%1 km²").arg(QString::fromStdString(station.areaText));
+  if (station.area && station.areaText != "-99") parts << QStringLiteral("%1 km²").arg(QString::fromStdString(station.areaText));
   if (station.latitude && station.longitude) {
     parts << QStringLiteral("%1°, %2°")
                  .arg(QString::fromStdString(station.latitudeText),

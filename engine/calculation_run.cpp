@@ -61,6 +61,20 @@ RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator,
   if (input.failure) return {std::nullopt, *input.failure};
   const std::string inputName = PathText(input.path);
   try {
+    if (writer.TakesValuesAsWritten()) {
+      StationValuesAsWritten station;
+      {
+        const FileBytes bytes = ReadRegularFile(input.path);
+        if (input.leaveOutSummary) {
+          if (const auto kind = OwnFileKind(bytes.view())) {
+            return {std::nullopt, std::nullopt, kind};
+          }
+        }
+        station = ParseStationValuesAsWritten(bytes.view(), inputName, decimalSeparator);
+      }
+      const ExactSummary summary = ComputeExactSummary(station);
+      return {writer.Row(station, summary, input.fileName), std::nullopt};
+    }
     StationValues station;
     {
       // The bytes go before the statistics take their sort buffer.

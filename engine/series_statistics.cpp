@@ -160,8 +160,8 @@ int Position(long slot, long lineCount) {
   return static_cast<int>(static_cast<double>(slot) / static_cast<double>(lineCount - 1) * 100.0);
 }
 
-/// The places in the sorted order that a rank table reads, for `count` values: the first,
-/// the tenths, the last, then the 95th and 99th rank.
+}  // namespace
+
 std::array<std::size_t, 13> RankPlaces(std::size_t count) {
   const double m = static_cast<double>(count);
   std::array<std::size_t, 13> places{};
@@ -172,6 +172,8 @@ std::array<std::size_t, 13> RankPlaces(std::size_t count) {
   places[12] = static_cast<std::size_t>(m / 100.0 * 99);
   return places;
 }
+
+namespace {
 
 /// The rank table of `count` values: `at(entry, place)` gives the value at `place` of their
 /// sorted order for entry `entry` (0 to 12) of the table.

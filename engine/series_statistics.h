@@ -36,6 +36,10 @@ struct SeriesSummary {
   int meanPosL = -99;
 };
 
+/// The places in the ascending order of `count` values that a rank table reads: the first, the
+/// tenths, the last, then the 95th and 99th rank.
+std::array<std::size_t, 13> RankPlaces(std::size_t count);
+
 /// Sorts values ascending (-0 before +0).
 void SortValues(float* values, std::size_t count);
 

@@ -224,11 +224,14 @@ HeaderNumber Area(std::string_view line, long index, char separator, const Failu
   if (!squareMiles) fail.At(index, "drainage area is out of range");
   const double squareKilometres = *squareMiles * kSquareKilometresPerSquareMile;
   if (!std::isfinite(squareKilometres)) fail.At(index, "drainage area is out of range");
-  // An area that shows as zero or below (-99 is the format's missing marker) is missing.
+  // An area that shows as zero or below (-99 is the format's missing marker) is missing from
+  // the summary file; one above zero keeps its value for analysis, however small.
   std::string text = FormatNumber(squareKilometres, 2, separator);
   const std::string zero = std::string("0") + separator + "00";
-  if (text == zero || text.front() == '-') return {"-99", std::nullopt};
-  return {std::move(text), squareKilometres};
+  const std::optional<double> value =
+      squareKilometres > 0 ? std::optional<double>(squareKilometres) : std::nullopt;
+  if (text == zero || text.front() == '-') return {"-99", value};
+  return {std::move(text), value};
 }
 
 /// Decimal degrees of a DDMMSS (DDDMMSS) whole number, as text with six decimals.

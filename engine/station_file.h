@@ -23,7 +23,8 @@ struct StationDescription {
   std::string areaText;       ///< square kilometres, two decimals, or "-99"
   std::string latitudeText;   ///< decimal degrees, six decimals, or "-99"
   std::string longitudeText;  ///< decimal degrees (west negative), six decimals, or "-99"
-  /// The same three unrounded; none where the text is "-99".
+  /// The same three unrounded; none where the text is "-99", except an area above zero that
+  /// shows as 0.00 km² (under 0.005 km²), which keeps its value.
   std::optional<double> area;
   std::optional<double> latitude;
   std::optional<double> longitude;

@@ -18,7 +18,9 @@
 #include "text_encoding.h"
 
 #include <charconv>
+#include <cmath>
 #include <span>
+#include <stdexcept>
 
 namespace zark {
 
@@ -78,11 +80,6 @@ std::string ShortestText(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-std::string ShortestText(float value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 }  // namespace
 
 std::string FormatSummaryRow(const StationDescription& station, const SeriesSummary& summary,
@@ -127,6 +124,7 @@ class SedWriter : public SummaryWriter {
 public:
   explicit SedWriter(char decimalSeparator) : m_separator(decimalSeparator) {}
   std::string Start() const override { return SummaryHeaderLine + "\r\n"; }
+  bool TakesValuesAsWritten() const override { return false; }
   std::string Row(const StationDescription& station, const SeriesSummary& summary,
                   const std::string& fileName) const override {
     return FormatSummaryRow(station, summary, fileName, m_separator) + "\r\n";
@@ -165,7 +163,8 @@ public:
     }
     return header + "\n";
   }
-  std::string Row(const StationDescription& station, const SeriesSummary& summary,
+  bool TakesValuesAsWritten() const override { return true; }
+  std::string Row(const StationDescription& station, const ExactSummary& summary,
                   const std::string& fileName) const override {
     std::string row;
     row.reserve(512);
@@ -231,14 +230,18 @@ void AppendJsonValue(std::string& out, const SummaryCell& cell) {
 class GeoJsonWriter : public SummaryWriter {
 public:
   std::string Start() const override { return "{\"type\":\"FeatureCollection\",\"features\":[\n"; }
-  std::string Row(const StationDescription& station, const SeriesSummary& summary,
+  bool TakesValuesAsWritten() const override { return true; }
+  std::string Row(const StationDescription& station, const ExactSummary& summary,
                   const std::string& fileName) const override {
     const std::vector<SummaryCell> cells = SummaryCells(station, summary, fileName);
     const SummaryCell& latitude = cells[3];
     const SummaryCell& longitude = cells[4];
     std::string row = "{\"type\":\"Feature\",\"geometry\":";
+    // A position outside WGS 84 is no point on the earth: no geometry, its values stay in the
+    // properties.
     if (latitude.kind == SummaryCell::Kind::kNumber &&
-        longitude.kind == SummaryCell::Kind::kNumber) {
+        longitude.kind == SummaryCell::Kind::kNumber && std::fabs(*station.latitude) <= 90 &&
+        std::fabs(*station.longitude) <= 180) {
       row += "{\"type\":\"Point\",\"coordinates\":[" + longitude.text + "," + latitude.text + "]}";
     } else {
       row += "null";
@@ -284,7 +287,7 @@ const std::vector<std::string>& SummaryColumnNames() {
 }
 
 std::vector<SummaryCell> SummaryCells(const StationDescription& station,
-                                      const SeriesSummary& summary, const std::string& fileName) {
+                                      const ExactSummary& summary, const std::string& fileName) {
   using Kind = SummaryCell::Kind;
   std::vector<SummaryCell> cells;
   cells.reserve(59);
@@ -300,9 +303,10 @@ std::vector<SummaryCell> SummaryCells(const StationDescription& station,
       cells.push_back({Kind::kNumber, ShortestText(value + decltype(value){0})});
     }
   };
-  const auto ranks = [&](long count, const RankTable& table) {
+  const auto optional = [&](const auto& value) { number(value.has_value(), value.value_or(0)); };
+  const auto ranks = [&](long count, const ExactRankTable& table) {
     number(true, count);
-    for (float slot : std::span(table.slots).first(10)) number(count > 0, slot);
+    for (double slot : std::span(table.slots).first(10)) number(count > 0, slot);
     number(count > 0, table.p95);
     number(count > 0, table.p99);
     number(count > 0, table.slots[10]);
@@ -311,32 +315,36 @@ std::vector<SummaryCell> SummaryCells(const StationDescription& station,
 
   text(station.nameText);
   text(station.idText);
-  number(station.area.has_value(), station.area.value_or(0));
-  number(station.latitude.has_value(), station.latitude.value_or(0));
-  number(station.longitude.has_value(), station.longitude.value_or(0));
+  optional(station.area);
+  optional(station.latitude);
+  optional(station.longitude);
   number(true, static_cast<double>(station.lineCount - 9) / 365.0);
   number(anyData, station.firstYear);
   number(anyData, static_cast<int>(station.lastYear));
   text(fileName);
 
-  const bool anyQ = summary.countQ > 0;
-  const bool anyL = summary.countL > 0;
-  if (summary.meanQIsSingle) {
-    number(anyQ, static_cast<float>(summary.meanQ));
-  } else {
-    number(anyQ, summary.meanQ);
-  }
-  number(anyQ, summary.spreadQ);
-  number(anyL, summary.meanL);
-  number(anyL, summary.spreadL);
-  number(anyL && station.area.has_value(), summary.yield);
-  number(anyL && station.area.has_value(), summary.yieldSpread);
+  optional(summary.meanQ);
+  optional(summary.spreadQ);
+  optional(summary.meanL);
+  optional(summary.spreadL);
+  optional(summary.yield);
+  optional(summary.yieldSpread);
   ranks(summary.countQ, summary.ranksQ);
   ranks(summary.countC, summary.ranksC);
   ranks(summary.countL, summary.ranksL);
-  number(anyQ, summary.meanPosQ);
-  number(anyL, summary.meanPosL);
+  optional(summary.meanPositionQ);
+  optional(summary.meanPositionL);
   return cells;
+}
+
+std::string SummaryWriter::Row(const StationDescription&, const SeriesSummary&,
+                               const std::string&) const {
+  throw std::logic_error("this summary format takes the values as written");
+}
+
+std::string SummaryWriter::Row(const StationDescription&, const ExactSummary&,
+                               const std::string&) const {
+  throw std::logic_error("this summary format takes the summary file's statistics");
 }
 
 std::unique_ptr<SummaryWriter> MakeSummaryWriter(SummaryFormat format, char decimalSeparator) {

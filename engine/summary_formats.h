@@ -1,5 +1,6 @@
 #pragma once
 
+#include "research_statistics.h"
 #include "series_statistics.h"
 #include "station_file.h"
 
@@ -30,10 +31,10 @@ struct SummaryCell {
   std::string text;  ///< UTF-8 text, or the shortest number text that reads back to the value
 };
 
-/// The 59 values of one station, unrounded, in the column order; missing where the legacy file
-/// writes -99 for a value that is missing or cannot be formed.
+/// The 59 values of one station for analysis, in the column order: the statistics of the
+/// values as written, in double precision; missing where a value is missing or cannot be formed.
 std::vector<SummaryCell> SummaryCells(const StationDescription& station,
-                                      const SeriesSummary& summary, const std::string& fileName);
+                                      const ExactSummary& summary, const std::string& fileName);
 
 /// Writes one format. A result is Start(), the rows with Between() between two of them, and
 /// End(); each of these texts is whole, so a result cut after any row can be ended validly.
@@ -41,10 +42,16 @@ class SummaryWriter {
 public:
   virtual ~SummaryWriter() = default;
   virtual std::string Start() const = 0;
-  /// One station's row with its line end. Depends on its arguments alone, so rows can be
-  /// formed on several threads at once.
+  /// Whether rows are formed from the statistics of the values as written (the formats for
+  /// analysis) rather than from those of the summary file, in its single precision.
+  virtual bool TakesValuesAsWritten() const = 0;
+  /// One station's row with its line end, from the statistics the writer takes (the other
+  /// overload is not called). Depends on its arguments alone, so rows can be formed on several
+  /// threads at once.
   virtual std::string Row(const StationDescription& station, const SeriesSummary& summary,
-                          const std::string& fileName) const = 0;
+                          const std::string& fileName) const;
+  virtual std::string Row(const StationDescription& station, const ExactSummary& summary,
+                          const std::string& fileName) const;
   virtual std::string_view Between() const { return {}; }
   virtual std::string_view End() const { return {}; }
 };

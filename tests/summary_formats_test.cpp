@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -65,9 +66,27 @@ struct Formatted {
 Formatted AllFormats(const std::string& stationText, const std::string& fileName) {
   StationFile station = ParseStationFile(stationText, fileName, '.');
   const SeriesSummary summary = ComputeSeriesSummary(station, fileName, '.');
+  StationValuesAsWritten values = ParseStationValuesAsWritten(stationText, fileName, '.');
+  const ExactSummary exact = ComputeExactSummary(values);
   return {MakeSummaryWriter(SummaryFormat::kSed, '.')->Row(station, summary, fileName),
-          MakeSummaryWriter(SummaryFormat::kCsv, '.')->Row(station, summary, fileName),
-          MakeSummaryWriter(SummaryFormat::kGeoJson, '.')->Row(station, summary, fileName)};
+          MakeSummaryWriter(SummaryFormat::kCsv, '.')->Row(values, exact, fileName),
+          MakeSummaryWriter(SummaryFormat::kGeoJson, '.')->Row(values, exact, fileName)};
+}
+
+/// The CSV and GeoJSON rows alone.
+Formatted ResearchFormats(const std::string& stationText, const std::string& fileName) {
+  StationValuesAsWritten values = ParseStationValuesAsWritten(stationText, fileName, '.');
+  const ExactSummary exact = ComputeExactSummary(values);
+  return {{},
+          MakeSummaryWriter(SummaryFormat::kCsv, '.')->Row(values, exact, fileName),
+          MakeSummaryWriter(SummaryFormat::kGeoJson, '.')->Row(values, exact, fileName)};
+}
+
+/// The CSV cell of a column.
+std::string Cell(const Formatted& row, const std::string& column) {
+  const auto& names = SummaryColumnNames();
+  const auto at = std::find(names.begin(), names.end(), column);
+  return ReadCsvRecord(row.csv).at(static_cast<std::size_t>(at - names.begin()));
 }
 
 TEST(SummaryFormats, AwkwardTextsComeBackFromACsvReaderAsUtf8) {
@@ -141,6 +160,44 @@ TEST(SummaryFormats, OneStationAgreesInAllThreeFormats) {
   }
 }
 
+// The research formats carry the statistics of the values as written, in double precision.
+TEST(SummaryFormats, CsvNumbersAreThoseOfTheValuesAsWritten) {
+  const auto days = [](int count, const std::string& q, const std::string& c,
+                       const std::string& l) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += DataLine(std::to_string(1980 + i / 365), q, c, l);
+    return lines;
+  };
+  // A constant discharge over 25 years: its value as mean, no spread, every rank the value.
+  const Formatted constant =
+      AllFormats(StationHeader() + days(9131, "1234.567", "3", "0.475"), "s.txt");
+  EXPECT_EQ(Cell(constant, "q_mean_m3s"), "1234.567");
+  EXPECT_EQ(Cell(constant, "q_sd_m3s"), "0");
+  EXPECT_EQ(Cell(constant, "q_p50"), "1234.567");
+  EXPECT_EQ(Cell(constant, "l_mean_t_d"), "0.475");
+  EXPECT_EQ(Cell(constant, "l_sd_t_d"), "0");
+  EXPECT_EQ(Cell(constant, "l_max"), "0.475");
+  // The yield with the area as written: 100 square miles.
+  EXPECT_EQ(Cell(constant, "area_km2"), "258.984649");
+  EXPECT_EQ(std::stod(Cell(constant, "ssy_t_km2_a")), 365 * 0.475 / 258.984649);
+
+  // Areas too small for two decimals keep their value: 0.001 square miles is 0.0026 km².
+  const Formatted small = AllFormats(StationHeader("S", "1", "0.001") + days(3, "1", "2", "3"),
+                                     "s.txt");
+  EXPECT_EQ(Cell(small, "area_km2"), "0.00258984649");
+  EXPECT_EQ(std::stod(Cell(small, "ssy_t_km2_a")), 365 * 3 / 0.00258984649);
+  EXPECT_NE(small.sed.find(";-99;"), std::string::npos);  // the summary file as before
+
+  // Sums that single precision cannot hold are formed in double precision (the summary file
+  // fails on them).
+  const Formatted huge = ResearchFormats(
+      StationHeader() + DataLine("1990", "3.4028235e38", "1", "3.4028235e38") +
+          DataLine("1990", "3.4028235e38", "1", "3.4028235e38") + DataLine("1990", "1", "1", "1"),
+      "s.txt");
+  EXPECT_EQ(std::stod(Cell(huge, "q_mean_m3s")), (2 * 3.4028235e38 + 1) / 3);
+  EXPECT_EQ(Cell(huge, "q_mean_pos_pct"), "90");  // line 10 of lines 0 to 11
+}
+
 TEST(SummaryFormats, GeoJsonPointsAtLongitudeLatitudeOrNowhere) {
   EXPECT_NE(AllFormats(ExampleStation(), "s.txt")
                 .geojson.find("\"geometry\":{\"type\":\"Point\",\"coordinates\":[-100,45]}"),
@@ -148,6 +205,18 @@ TEST(SummaryFormats, GeoJsonPointsAtLongitudeLatitudeOrNowhere) {
   const std::string noLatitude =
       StationHeader("N", "I", "100", "") + DataLine("1990", "1", "2", "3");
   EXPECT_NE(AllFormats(noLatitude, "s.txt").geojson.find("\"geometry\":null"), std::string::npos);
+  // A position outside WGS 84 is no point; its values stay among the properties.
+  for (const char* latitude : {"910000", "-2147483647"}) {
+    const Formatted outside =
+        AllFormats(StationHeader("N", "I", "100", latitude) + DataLine("1990", "1", "2", "3"),
+                   "s.txt");
+    EXPECT_NE(outside.geojson.find("\"geometry\":null"), std::string::npos) << latitude;
+    EXPECT_NE(outside.geojson.find("\"lat\":" + Cell(outside, "lat")), std::string::npos);
+  }
+  const Formatted farEast = AllFormats(
+      StationHeader("N", "I", "100", "450000", "-1810000") + DataLine("1990", "1", "2", "3"),
+      "s.txt");
+  EXPECT_NE(farEast.geojson.find("\"geometry\":null"), std::string::npos);
   // A text that JSON must escape.
   const std::string awkward =
       StationHeader("back\\slash \"q\"\x01") + DataLine("1990", "1", "2", "3");

@@ -1,6 +1,7 @@
 // zark-plot: the pictures of station files, for reports and for looking through many stations.
 //
-//   zark-plot [-o DIR] [--format png|svg] [--size WxH] [--keep-going] [--jobs N] PATH...
+//   zark-plot [-o DIR] [--format png|svg] [--size WxH] [--decimal-separator SEP] [--keep-going]
+//             [--jobs N] PATH...
 //
 // One picture per station file, DIR/<file name without extension>.png (or .svg): the daily
 // hydrograph, the flow-duration curve, the sediment rating curve and completeness by year.
@@ -56,12 +57,14 @@ struct Drawn {
   std::optional<zark::EngineFailure> failure;
 };
 
-Drawn Draw(const zark::SummaryInput& input, QSize size, PictureFormat format) {
+Drawn Draw(const zark::SummaryInput& input, QSize size, PictureFormat format,
+           char decimalSeparator) {
   const auto failed = [&](const std::string& reason) {
     return Drawn{{}, zark::EngineFailure(zark::PathText(input.path), 0, reason)};
   };
   try {
-    const zark::StationPictures pictures = zark::ReadStationPictures(input.path, '.');
+    const zark::StationPictures pictures =
+        zark::ReadStationPictures(input.path, decimalSeparator);
     RenderedPicture picture =
         RenderStationPicture(pictures, QString::fromStdString(input.fileName), size, format);
     if (!picture.failure.isEmpty()) return failed(picture.failure.toStdString());
@@ -107,6 +110,11 @@ int main(int argc, char** argv) {
             return {};
           },
           "WxH"));
+  std::string separator;
+  zark::AddDecimalSeparatorOption(
+      app, separator,
+      "Decimal separator of the latitudes and longitudes in the station files: . or , "
+      "(default: the regional settings')");
   zark::AddKeepGoingFlag(app, keepGoing);
   zark::AddJobsOption(app, jobs, "Pictures drawn at once");
   zark::AddPathsOption(app, paths);
@@ -138,6 +146,7 @@ int main(int argc, char** argv) {
   }
 
   const QSize size = *SizeFromText(sizeText);
+  const char decimalSeparator = zark::DecimalSeparator(separator);
   const PictureFormat pictureFormat = format == "svg" ? PictureFormat::kSvg : PictureFormat::kPng;
   const std::string extension = "." + format;
 
@@ -176,7 +185,8 @@ int main(int argc, char** argv) {
           drawing.push_back(failed.get_future());
         } else {
           drawing.push_back(
-              std::async(std::launch::async, Draw, std::cref(input), size, pictureFormat));
+              std::async(std::launch::async, Draw, std::cref(input), size, pictureFormat,
+                         decimalSeparator));
         }
       }
     };

@@ -243,6 +243,17 @@ TEST_F(ZarkPlot, APictureThatCannotBeDrawnReplacesNothing) {
 }
 #endif
 
+TEST_F(ZarkPlot, ReadsPositionsWithTheDecimalSeparatorThatTheSummaryReads) {
+  std::string station = Station("COMMA", 100, 1);
+  station.replace(station.find("450000"), 6, "403512,5");
+  Write("a.txt", station);
+  const Outcome point = Run("a.txt");
+  EXPECT_EQ(point.status, 1);
+  EXPECT_EQ(point.err, "a.txt:4: latitude is not a whole number\n");
+  EXPECT_EQ(Run("--decimal-separator , a.txt").status, 0);
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"a.png", "a.txt"}));
+}
+
 TEST_F(ZarkPlot, UsageErrorsEndWithStatusTwoAndDrawNothing) {
   Write("a.txt", Station("ALPHA", 100, 1));
   const std::string cases[] = {
@@ -255,6 +266,7 @@ TEST_F(ZarkPlot, UsageErrorsEndWithStatusTwoAndDrawNothing) {
       "--size x a.txt",
       "--format gif a.txt",
       "--jobs 0 a.txt",
+      "--decimal-separator ';' a.txt",
       "--no-such-option a.txt",
   };
   for (const std::string& arguments : cases) {

@@ -94,6 +94,11 @@ Chart Hydrograph(const zark::StationPictures& pictures) {
     }
   }
   chart.series = {std::move(discharge), std::move(concentration)};
+  if (const long left = pictures.linesWithoutDate; left > 0) {
+    chart.note = QStringLiteral("%1 %2 without a calendar date left out")
+                     .arg(CountText(left), left == 1 ? QStringLiteral("line")
+                                                     : QStringLiteral("lines"));
+  }
   return chart;
 }
 
@@ -191,7 +196,9 @@ Chart Rating(const zark::StationPictures& pictures) {
     chart.series.push_back(std::move(line));
     chart.note = QStringLiteral("C = %1 · Q^{%2}     R² = %3     n = %4     smearing factor %5")
                      .arg(SignificantText(fit->a, 3), SignificantText(fit->b, 3),
-                          QString::number(fit->rSquared, 'f', 3), CountText(fit->n),
+                          fit->rSquared ? QString::number(*fit->rSquared, 'f', 3)
+                                        : QStringLiteral("undefined (C constant)"),
+                          CountText(fit->n),
                           QString::number(fit->smearing, 'f', 3));
   }
   return chart;

@@ -623,17 +623,14 @@ std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view byte
     }
     const auto month = whole(field(3));
     const auto day = whole(field(4));
-    if (!lastYear || *lastYear < 1 || *lastYear > 9999) {
-      fail.At(k, "year is not a whole number from 1 to 9999");
+    // A line whose fields name no calendar day keeps its place with a date that is not ok().
+    if (!lastYear || *lastYear < 1 || *lastYear > 9999 || !month || *month < 1 || *month > 12) {
+      dates.emplace_back();
+      continue;
     }
-    if (!month || *month < 1 || *month > 12) {
-      fail.At(k, "month is not a whole number from 1 to 12");
-    }
-    const std::chrono::year_month_day date{
+    dates.emplace_back(
         std::chrono::year{*lastYear}, std::chrono::month{static_cast<unsigned>(*month)},
-        std::chrono::day{static_cast<unsigned>(day && *day >= 1 && *day <= 31 ? *day : 0)}};
-    if (!date.ok()) fail.At(k, "day is not a day of its month");
-    dates.push_back(date);
+        std::chrono::day{static_cast<unsigned>(day && *day >= 1 && *day <= 31 ? *day : 0)});
   }
   return dates;
 }

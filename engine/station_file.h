@@ -87,8 +87,9 @@ StationValues ParseStationValues(std::string_view bytes, const std::string& path
 
 /// The date of each data line that ParseStationFile reads from the same bytes, from fields 2, 3
 /// and 4 (year, month, day) by the same line and field rules: entry i belongs to slot 9 + i,
-/// and there are dataLineCount entries. Throws EngineFailure naming the path and the line of a
-/// broken data line or of a date that is no calendar day.
+/// and there are dataLineCount entries. A line whose fields are no calendar day (a year outside
+/// 1 to 9999, month 13, 30 February) gets a date that is not ok(). Throws EngineFailure naming
+/// the path and the line of a broken data line.
 std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view bytes,
                                                            const std::string& path);
 /// A data line as the reader splits it.

@@ -41,6 +41,8 @@ std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
                                         std::span<const float> concentration) {
   std::vector<double> x;
   std::vector<double> y;
+  bool qVaries = false;
+  bool cVaries = false;
   const std::size_t days = std::min(discharge.size(), concentration.size());
   for (std::size_t i = 0; i < days; ++i) {
     const float q = discharge[i];
@@ -48,9 +50,21 @@ std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
     if (q == MissingValue || c == MissingValue || !(q > 0) || !(c > 0)) continue;
     x.push_back(std::log10(static_cast<double>(q)));
     y.push_back(std::log10(static_cast<double>(c)));
+    // Told by the values themselves: the means of equal logarithms need not be equal to them.
+    qVaries = qVaries || x.back() != x.front();
+    cVaries = cVaries || y.back() != y.front();
   }
   const std::size_t n = x.size();
-  if (n < 2) return std::nullopt;
+  if (n < 2 || !qVaries) return std::nullopt;
+  if (!cVaries) {
+    // A constant concentration: C = C · Q^0 exactly, and no share of its variance to explain.
+    RatingFit flat;
+    flat.a = std::pow(10.0, y.front());
+    flat.b = 0;
+    flat.n = static_cast<long>(n);
+    flat.rSquared = std::nullopt;
+    return flat;
+  }
 
   const double meanX = std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(n);
   const double meanY = std::accumulate(y.begin(), y.end(), 0.0) / static_cast<double>(n);
@@ -79,7 +93,7 @@ std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
     smearing += std::pow(10.0, residual);
   }
   fit.smearing = smearing / static_cast<double>(n);
-  fit.rSquared = syy > 0 ? std::clamp(1.0 - squares / syy, 0.0, 1.0) : 1.0;
+  fit.rSquared = std::clamp(1.0 - squares / syy, 0.0, 1.0);
   return fit;
 }
 
@@ -92,20 +106,32 @@ StationPictures MakeStationPictures(StationFile station,
   const auto earlier = [&](std::size_t a, std::size_t b) {
     return std::chrono::sys_days(dates[a]) < std::chrono::sys_days(dates[b]);
   };
-  // Lines in date order need no order of their own: a long record holds them once.
+  // Lines without a calendar date are left out and counted; the others are taken in date
+  // order, a date on more than one line once (its first line). Lines in date order need no
+  // order of their own: a long record holds them once.
   std::vector<std::uint32_t> order;
   bool inOrder = true;
-  for (std::size_t i = 1; i < days && inOrder; ++i) inOrder = !earlier(i, i - 1);
-  if (!inOrder) {
-    order.resize(days);
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    std::stable_sort(order.begin(), order.end(), earlier);
+  for (std::size_t i = 0; i < days && inOrder; ++i) {
+    inOrder = dates[i].ok() && (i == 0 || earlier(i - 1, i));
   }
-  daily.days.reserve(days);
-  daily.discharge.reserve(days);
-  daily.concentration.reserve(days);
-  daily.load.reserve(days);
-  for (std::size_t k = 0; k < days; ++k) {
+  if (!inOrder) {
+    for (std::size_t i = 0; i < days; ++i) {
+      if (dates[i].ok()) order.push_back(static_cast<std::uint32_t>(i));
+    }
+    pictures.linesWithoutDate = static_cast<long>(days - order.size());
+    std::stable_sort(order.begin(), order.end(), earlier);
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](std::uint32_t a, std::uint32_t b) {
+                              return dates[a] == dates[b];
+                            }),
+                order.end());
+  }
+  const std::size_t kept = inOrder ? days : order.size();
+  daily.days.reserve(kept);
+  daily.discharge.reserve(kept);
+  daily.concentration.reserve(kept);
+  daily.load.reserve(kept);
+  for (std::size_t k = 0; k < kept; ++k) {
     const std::size_t i = inOrder ? k : order[k];
     daily.days.push_back(std::chrono::sys_days(dates[i]));
     daily.discharge.push_back(station.q[9 + i]);
@@ -117,17 +143,13 @@ StationPictures MakeStationPictures(StationFile station,
   pictures.rating = FitRatingCurve(daily.discharge, daily.concentration);
   // A day holds a value when it is not the missing marker: the same values the charts draw.
   std::vector<DatedLine> dated;
-  dated.reserve(days);
-  for (std::size_t i = 0; i < days; ++i) {
-    const std::chrono::year_month_day date = dates[i];
-    const auto slot = 9 + i;
-    dated.push_back(
-        {static_cast<std::int32_t>(DayNumber(static_cast<int>(date.year()),
-                                             static_cast<int>(static_cast<unsigned>(date.month())),
-                                             static_cast<int>(static_cast<unsigned>(date.day())))),
-         static_cast<std::uint8_t>((station.q[slot] != MissingValue ? kValidQ : 0) |
-                                   (station.c[slot] != MissingValue ? kValidC : 0) |
-                                   (station.l[slot] != MissingValue ? kValidL : 0))});
+  dated.reserve(kept);
+  for (std::size_t k = 0; k < kept; ++k) {
+    dated.push_back({static_cast<std::int32_t>(daily.days[k].time_since_epoch().count()),
+                     static_cast<std::uint8_t>(
+                         (daily.discharge[k] != MissingValue ? kValidQ : 0) |
+                         (daily.concentration[k] != MissingValue ? kValidC : 0) |
+                         (daily.load[k] != MissingValue ? kValidL : 0))});
   }
   pictures.completeness = MeasureCompleteness(dated).years;
   pictures.station = std::move(station);

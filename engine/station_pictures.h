@@ -13,7 +13,7 @@
 namespace zark {
 
 /// The daily values of a station with their dates, in date order; MissingValue marks a missing
-/// value. One entry per data line.
+/// value. One entry a day: the first line of a date that more lines name.
 struct DailyValues {
   std::vector<std::chrono::sys_days> days;
   std::vector<float> discharge;      ///< Q, cubic metres per second
@@ -32,7 +32,7 @@ struct DurationPoint {
 struct RatingFit {
   double a = 0;
   double b = 0;
-  double rSquared = 0;  ///< in log10 space; 1 when log10 C does not vary
+  std::optional<double> rSquared = 0.0;  ///< in log10 space; none when C does not vary
   long n = 0;           ///< days with Q and C both valid and above zero
   /// Duan's smearing factor, the mean of 10^residual: the back-transformed fit a · Q^b gives
   /// the median C at Q, smearing · a · Q^b an unbiased estimate of the mean.
@@ -44,6 +44,8 @@ struct StationPictures {
   StationFile station;  ///< as the reader gives it, series in file order
   DailyValues daily;
   std::vector<DurationPoint> flowDuration;
+  /// Data lines whose date is no calendar day: left out of every chart, counted in a note.
+  long linesWithoutDate = 0;
   std::optional<RatingFit> rating;  ///< none with fewer than two distinct discharges to fit
   std::vector<YearCompleteness> completeness;
 };
@@ -54,7 +56,7 @@ std::vector<DurationPoint> FlowDurationCurve(std::span<const float> values);
 
 /// Fits C = a · Q^b over the days where both are valid and above zero; `discharge` and
 /// `concentration` hold one value a day. None when fewer than two such days or all of their
-/// discharges are equal.
+/// discharges are equal; a = C, b = 0 and no R² when all their concentrations are equal.
 std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
                                         std::span<const float> concentration);
 

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (pictures.rating) {
       FUZZ_CHECK(std::isfinite(pictures.rating->b) && pictures.rating->n >= 2);
-      FUZZ_CHECK(pictures.rating->rSquared >= 0 && pictures.rating->rSquared <= 1);
+      FUZZ_CHECK(!pictures.rating->rSquared ||
+                 (*pictures.rating->rSquared >= 0 && *pictures.rating->rSquared <= 1));
     }
     for (const auto& year : pictures.completeness) {
       const zark::Completeness& days = year.days;

@@ -229,6 +229,10 @@ std::vector<std::string> DatesOf(const std::string& bytes) {
   std::vector<std::string> texts;
   try {
     for (const auto& date : ParseStationDates(bytes, "s.txt")) {
+      if (!date.ok()) {
+        texts.push_back("no date");
+        continue;
+      }
       char text[16];
       std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
@@ -270,31 +274,33 @@ TEST(ReadStationDates, GivesTheDateOfEachDataLineUpToTheFirstEmptyLine) {
   }
 }
 
-TEST(ReadStationDates, ADateThatIsNoCalendarDayFailsWithItsLine) {
+TEST(ReadStationDates, ALineThatNamesNoCalendarDayHasNoDateAndABrokenLineFails) {
   const std::string good = DatedLine(2001, 1, 1, "1", "2", "3");
+  const std::vector<std::string> noDate = {"2001-01-01", "no date"};
   struct Case {
     std::string line;
-    std::string failure;
+    std::vector<std::string> dates;
   };
   const Case cases[] = {
-      {DatedLine(2001, 2, 29, "1", "2", "3"), "11: day is not a day of its month"},
-      {DatedLine(2001, 4, 31, "1", "2", "3"), "11: day is not a day of its month"},
-      {DatedLine(2001, 1, 0, "1", "2", "3"), "11: day is not a day of its month"},
-      {DatedLine(2001, 13, 1, "1", "2", "3"), "11: month is not a whole number from 1 to 12"},
-      {DatedLine(2001, 0, 1, "1", "2", "3"), "11: month is not a whole number from 1 to 12"},
-      {"7 2001 1.5 1 1 2 0 3 \r\n", "11: month is not a whole number from 1 to 12"},
-      {"7 2001 1 1e30 1 2 0 3 \r\n", "11: day is not a day of its month"},
-      {"7 0 1 1 1 2 0 3 \r\n", "11: year is not a whole number from 1 to 9999"},
-      {"7 1990.5 1 1 1 2 0 3 \r\n", "11: year is not a whole number from 1 to 9999"},
-      {"7 x 1 1 1 2 0 3 \r\n", "11: year is not a whole number from 1 to 9999"},
+      {DatedLine(2001, 2, 29, "1", "2", "3"), noDate},
+      {DatedLine(2001, 4, 31, "1", "2", "3"), noDate},
+      {DatedLine(2001, 1, 0, "1", "2", "3"), noDate},
+      {DatedLine(2001, 13, 1, "1", "2", "3"), noDate},
+      {DatedLine(2001, 0, 1, "1", "2", "3"), noDate},
+      {"7 2001 1.5 1 1 2 0 3 \r\n", noDate},
+      {"7 2001 1 1e30 1 2 0 3 \r\n", noDate},
+      {"7 0 1 1 1 2 0 3 \r\n", noDate},
+      {"7 1990.5 1 1 1 2 0 3 \r\n", noDate},
+      {"7 x 1 1 1 2 0 3 \r\n", noDate},
+      {"7 2001 1.0 2 1 2 0 3 \r\n", {"2001-01-01", "2001-01-02"}},
       // Broken lines fail as the reader fails on them.
-      {"7 2001 1 1 1 2 0 3\r\n", "11: data line does not end with a space"},
-      {"7 2001 1 1 1 2 0 \r\n", "11: data line has fewer than eight fields"},
-      {"7 2001 1 1 1 2 0 3 4 5 \r\n", "11: data line has more than nine fields"},
+      {"7 2001 1 1 1 2 0 3\r\n", {"11: data line does not end with a space"}},
+      {"7 2001 1 1 1 2 0 \r\n", {"11: data line has fewer than eight fields"}},
+      {"7 2001 1 1 1 2 0 3 4 5 \r\n", {"11: data line has more than nine fields"}},
   };
   for (const Case& c : cases) {
     const std::string bytes = StationHeader() + good + c.line;
-    EXPECT_EQ(DatesOf(bytes), std::vector<std::string>{c.failure}) << c.line;
+    EXPECT_EQ(DatesOf(bytes), c.dates) << c.line;
   }
   EXPECT_EQ(DatesOf("a\r\nb\r\n"),
             std::vector<std::string>{"3: file ends before its nine header lines"});

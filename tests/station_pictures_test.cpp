@@ -84,7 +84,7 @@ TEST(FitRatingCurve, GivesAAndBOfAnExactPowerLawWithRSquaredOne) {
     ASSERT_TRUE(fit.has_value());
     EXPECT_NEAR(fit->a / c.a, 1.0, 1e-6) << c.a;
     EXPECT_NEAR(fit->b, c.b, 1e-6) << c.b;
-    EXPECT_NEAR(fit->rSquared, 1.0, 1e-9);
+    EXPECT_NEAR(fit->rSquared.value(), 1.0, 1e-9);
     EXPECT_NEAR(fit->smearing, 1.0, 1e-6);
     EXPECT_EQ(fit->n, static_cast<long>(c.discharges.size()));
   }
@@ -124,7 +124,7 @@ TEST(FitRatingCurve, ResidualsOfKnownSizeGiveTheSmearingFactorAndRSquared) {
     EXPECT_NEAR(fit->a, a, 1e-5);
     EXPECT_NEAR(fit->b, b, 1e-6);
     EXPECT_NEAR(fit->smearing, (std::pow(10.0, c.d) + std::pow(10.0, -c.d)) / 2, 1e-6);
-    EXPECT_NEAR(fit->rSquared, b * b * sxx / (b * b * sxx + n * c.d * c.d), 1e-6);
+    EXPECT_NEAR(fit->rSquared.value(), b * b * sxx / (b * b * sxx + n * c.d * c.d), 1e-6);
     EXPECT_EQ(fit->n, static_cast<long>(n));
   }
 }
@@ -139,12 +139,17 @@ TEST(FitRatingCurve, NoFitWithoutTwoDistinctDischarges) {
   };
   for (const Case& c : cases) EXPECT_FALSE(FitRatingCurve(c.q, c.c).has_value());
 
-  // A constant concentration is fitted exactly: b = 0, a = C.
-  const auto flat = FitRatingCurve(std::vector<float>{1, 10, 100}, std::vector<float>{4, 4, 4});
+  // A constant discharge whose logarithm's mean is not exactly itself: still no fit.
+  EXPECT_FALSE(FitRatingCurve(std::vector<float>(7, 1.005f),
+                              std::vector<float>{1, 2, 3, 4, 5, 6, 7}).has_value());
+
+  // A constant concentration is fitted exactly: b = 0, a = C, and R² is undefined.
+  const auto flat =
+      FitRatingCurve(std::vector<float>{1, 10, 100}, std::vector<float>{4.1f, 4.1f, 4.1f});
   ASSERT_TRUE(flat.has_value());
-  EXPECT_NEAR(flat->a, 4, 1e-12);
-  EXPECT_NEAR(flat->b, 0, 1e-12);
-  EXPECT_EQ(flat->rSquared, 1.0);
+  EXPECT_NEAR(flat->a, 4.1, 1e-6);
+  EXPECT_EQ(flat->b, 0);
+  EXPECT_FALSE(flat->rSquared.has_value());
 }
 
 TEST(ParseStationPictures, DailyValuesInDateOrderWithEveryPicture) {
@@ -181,6 +186,24 @@ TEST(ParseStationPictures, DailyValuesInDateOrderWithEveryPicture) {
   EXPECT_EQ(pictures.station.idText, "GAUGE7");
 }
 
+TEST(ParseStationPictures, LinesWithoutACalendarDateAreLeftOutAndARepeatedDateIsOneDay) {
+  const std::string bytes = StationHeader() + DatedLine(2000, 1, 2, "2", "20", "1") +
+                            DatedLine(2000, 13, 1, "9", "90", "9") +
+                            DatedLine(2000, 1, 1, "1", "10", "1") +
+                            DatedLine(2000, 2, 30, "9", "90", "9") +
+                            DatedLine(2000, 1, 2, "7", "70", "7") +
+                            DatedLine(2000, 1, 3, "3", "30", "1");
+  const StationPictures pictures = ParseStationPictures(bytes, "s.txt", '.');
+  EXPECT_EQ(pictures.linesWithoutDate, 2);
+  EXPECT_EQ(pictures.daily.discharge, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(pictures.flowDuration.size(), 3u);
+  ASSERT_TRUE(pictures.rating.has_value());
+  EXPECT_EQ(pictures.rating->n, 3);
+  EXPECT_NEAR(pictures.rating->b, 1, 1e-12);  // C = 10 · Q on the days kept
+  ASSERT_EQ(pictures.completeness.size(), 1u);
+  EXPECT_EQ(pictures.completeness[0].days.daysQ, 3);
+}
+
 class ReadStationPicturesOnDisk : public testing::TempDirTest {};
 
 TEST_F(ReadStationPicturesOnDisk, FailsWithTheFileTheLineAndTheReason) {
@@ -192,8 +215,6 @@ TEST_F(ReadStationPicturesOnDisk, FailsWithTheFileTheLineAndTheReason) {
   const Case cases[] = {
       {StationHeader() + DatedLine(2000, 1, 1, "1", "2", "3") + "7 2000 1 2 1 2 0 3\r\n", 11,
        "data line does not end with a space"},
-      {StationHeader() + DatedLine(2000, 2, 30, "1", "2", "3"), 10,
-       "day is not a day of its month"},
       {"short\r\n", 2, "file ends before its nine header lines"},
   };
   for (const Case& c : cases) {

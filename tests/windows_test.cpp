@@ -657,8 +657,6 @@ private Q_SLOTS:
     QTest::newRow("broken line") << QByteArray::fromStdString(StationHeader() +
                                                               "1 2000 1 1 2 3 0 4\r\n")
                                  << "/b.txt:10: data line does not end with a space";
-    QTest::newRow("no calendar day") << QByteArray::fromStdString(ExampleStation())
-                                     << "/b.txt:10: month is not a whole number from 1 to 12";
     QTest::newRow("too short") << QByteArray("x\r\n")
                                << "/b.txt:2: file ends before its nine header lines";
   }

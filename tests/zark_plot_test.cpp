@@ -163,10 +163,10 @@ TEST_F(ZarkPlot, ADirectoryStandsForItsStationFilesNotForSummariesOrPictures) {
 TEST_F(ZarkPlot, FailuresNameFileAndLineAndKeepGoingGoesOn) {
   Write("a.txt", Station("ALPHA", 100, 1));
   Write("b.txt", Station("BETA", 100, 1) + "7 1990 4 11 1 2 0 3\r\n");
-  Write("c.txt", Station("GAMMA", 100, 1) + DatedLine(1990, 2, 30, "1", "2", "3"));
+  Write("c.txt", Station("GAMMA", 100, 1) + "7 1990 4 11 1 2 0 3 4 5 \r\n");
   Write("d.txt", Station("DELTA", 100, 1));
   const std::string bFailure = "b.txt:110: data line does not end with a space\n";
-  const std::string cFailure = "c.txt:110: day is not a day of its month\n";
+  const std::string cFailure = "c.txt:110: data line has more than nine fields\n";
   struct Case {
     std::string options;
     std::string err;
@@ -252,6 +252,24 @@ TEST_F(ZarkPlot, ReadsPositionsWithTheDecimalSeparatorThatTheSummaryReads) {
   EXPECT_EQ(point.err, "a.txt:4: latitude is not a whole number\n");
   EXPECT_EQ(Run("--decimal-separator , a.txt").status, 0);
   EXPECT_EQ(Names("."), (std::vector<std::string>{"a.png", "a.txt"}));
+}
+
+// Lines whose date is no calendar day are left out of the charts and counted in a note; the
+// station is still drawn. A constant discharge gets no rating curve.
+TEST_F(ZarkPlot, DrawsAStationWithLinesWithoutACalendarDate) {
+  Write("a.txt", Station("ALPHA", 100, 1) + DatedLine(1990, 13, 1, "1", "2", "3") +
+                     DatedLine(1990, 2, 30, "1", "2", "3"));
+  std::string flat = testing::StationHeader("FLAT");
+  for (int day = 1; day <= 20; ++day) flat += DatedLine(1990, 1, day, "1.005", std::to_string(day), "1");
+  Write("flat.txt", flat);
+  const Outcome outcome = Run("--format svg a.txt flat.txt");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_NE(Read(dir / "a.svg").find("2 lines without a calendar date left out"),
+            std::string::npos);
+  const std::string flatPicture = Read(dir / "flat.svg");
+  EXPECT_EQ(flatPicture.find("Least-squares fit"), std::string::npos);
+  EXPECT_EQ(flatPicture.find("R²"), std::string::npos);
 }
 
 TEST_F(ZarkPlot, UsageErrorsEndWithStatusTwoAndDrawNothing) {

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
                         "Result file, - for standard output (default: zark.sed, zark.csv or "
                         "zark.geojson in the current directory)");
   app.add_option("--format", format,
-                 "sed: the semicolon-separated legacy file; csv: UTF-8 CSV for pandas, R and "
+                 "sed: the semicolon-separated summary file; csv: UTF-8 CSV for pandas, R and "
                  "spreadsheets; geojson: a point per station for a GIS")
       ->capture_default_str()
       ->check(CLI::IsMember({"sed", "csv", "geojson"}));

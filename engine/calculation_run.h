@@ -59,7 +59,7 @@ bool ResultIsAStationFile(const std::filesystem::path& resultPath,
 
 struct SummaryOptions {
   SummaryFormat format = SummaryFormat::kSed;
-  /// Of the numbers in the legacy format; also how latitude and longitude texts are read.
+  /// Of the numbers in the `;` format; also how latitude and longitude texts are read.
   char decimalSeparator = '.';
   /// Skip a failing station file and go on with the next. A failure of the result file always
   /// ends the run.

@@ -1,6 +1,6 @@
 // The summary's formats.
 //
-// The legacy file: 8-bit text with CR LF line ends, one header line of 59 column names, then
+// The `;` summary file: 8-bit text with CR LF line ends, one header line of 59 column names, then
 // one row per station, fields joined by ";" without quoting; a ";" in a name, identifier or
 // file name is written as ",", a CR or LF as a space. Numbers are rounded to the patterns of
 // their columns and written with the regional decimal separator; -99 stands for a value that
@@ -8,7 +8,7 @@
 //
 // CSV (RFC 4180) and GeoJSON (RFC 7946) hold the same 59 values unrounded: each number as the
 // shortest text that reads back to the value it has (single-precision values as singles), "."
-// as decimal point, texts in UTF-8, and an empty cell or null where the legacy file writes -99.
+// as decimal point, texts in UTF-8, and an empty cell or null where the `;` file writes -99.
 // Which values are missing follows from the counts, not from comparing with -99: a mean of
 // exactly -99 is a value.
 

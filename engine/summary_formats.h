@@ -11,17 +11,17 @@
 
 namespace zark {
 
-/// The first line of every legacy summary file: the 59 column names.
+/// The first line of every `;` summary file: the 59 column names.
 extern const std::string SummaryHeaderLine;
 
-/// One row of the legacy summary file (without its line end): the 59 fields joined by ";".
+/// One row of the `;` summary file (without its line end): the 59 fields joined by ";".
 std::string FormatSummaryRow(const StationDescription& station, const SeriesSummary& summary,
                              const std::string& fileName, char decimalSeparator);
 
-/// The summary's formats: the legacy ";" file, CSV and GeoJSON.
+/// The summary's formats: the `;` summary file, CSV and GeoJSON.
 enum class SummaryFormat { kSed, kCsv, kGeoJson };
 
-/// The 59 column names of the CSV and GeoJSON summaries, in the legacy file's order.
+/// The 59 column names of the CSV and GeoJSON summaries, in the `;` file's order.
 const std::vector<std::string>& SummaryColumnNames();
 
 /// One value of a CSV or GeoJSON row.
@@ -56,7 +56,7 @@ public:
   virtual std::string_view End() const { return {}; }
 };
 
-/// `decimalSeparator` is the one of the legacy format; CSV and GeoJSON always write ".".
+/// `decimalSeparator` is the one of the `;` format; CSV and GeoJSON always write ".".
 std::unique_ptr<SummaryWriter> MakeSummaryWriter(SummaryFormat format, char decimalSeparator);
 
 }  // namespace zark

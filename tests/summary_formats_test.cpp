@@ -1,4 +1,4 @@
-// The summary's CSV and GeoJSON formats against the legacy file, and the texts they carry.
+// The summary's CSV and GeoJSON formats against the `;` summary file, and the texts they carry.
 
 #include "summary_formats.h"
 
@@ -45,7 +45,7 @@ std::vector<std::string> ReadCsvRecord(const std::string& line) {
   return fields;
 }
 
-std::vector<std::string> LegacyFields(const std::string& row) {
+std::vector<std::string> SedFields(const std::string& row) {
   std::vector<std::string> fields(1);
   for (char ch : row) {
     if (ch == ';') {
@@ -126,33 +126,33 @@ TEST(SummaryFormats, OneStationAgreesInAllThreeFormats) {
                               DataLine("1991", "-99", "3", "-99");
   for (const std::string& station : {ExampleStation(), noLoads}) {
     const Formatted row = AllFormats(station, "s.txt");
-    const auto legacy = LegacyFields(row.sed);
+    const auto sed = SedFields(row.sed);
     const auto csv = ReadCsvRecord(row.csv);
     const auto& names = SummaryColumnNames();
-    ASSERT_EQ(legacy.size(), 59u);
+    ASSERT_EQ(sed.size(), 59u);
     ASSERT_EQ(csv.size(), 59u);
     ASSERT_EQ(names.size(), 59u);
     for (std::size_t i = 0; i < 59; ++i) {
       const bool text = i == 0 || i == 1 || i == 8;
       if (text) {
-        EXPECT_EQ(csv[i], legacy[i]) << names[i];
+        EXPECT_EQ(csv[i], sed[i]) << names[i];
         EXPECT_NE(row.geojson.find("\"" + names[i] + "\":\"" + csv[i] + "\""), std::string::npos)
             << names[i];
         continue;
       }
       // Missing in the one exactly where the other writes -99; otherwise the same value,
-      // rounded in the legacy file to its decimals.
-      EXPECT_EQ(csv[i].empty(), std::stod(legacy[i]) == -99) << names[i] << " " << legacy[i];
+      // rounded in the `;` file to its decimals.
+      EXPECT_EQ(csv[i].empty(), std::stod(sed[i]) == -99) << names[i] << " " << sed[i];
       EXPECT_NE(row.geojson.find("\"" + names[i] + "\":" + (csv[i].empty() ? "null" : csv[i])),
                 std::string::npos)
           << names[i];
       if (csv[i].empty()) continue;
-      const std::size_t point = legacy[i].find('.');
+      const std::size_t point = sed[i].find('.');
       const int decimals =
-          point == std::string::npos ? 0 : static_cast<int>(legacy[i].size() - point - 1);
+          point == std::string::npos ? 0 : static_cast<int>(sed[i].size() - point - 1);
       const double unrounded = std::stod(csv[i]);
-      EXPECT_LE(std::fabs(unrounded - std::stod(legacy[i])), 0.5 * std::pow(10.0, -decimals) + 1e-9)
-          << names[i] << ": " << csv[i] << " against " << legacy[i];
+      EXPECT_LE(std::fabs(unrounded - std::stod(sed[i])), 0.5 * std::pow(10.0, -decimals) + 1e-9)
+          << names[i] << ": " << csv[i] << " against " << sed[i];
       if (names[i].ends_with("_count") || names[i].ends_with("_year")) {
         EXPECT_EQ(csv[i].find_first_of(".e"), std::string::npos) << names[i];
       }

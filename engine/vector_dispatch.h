@@ -7,6 +7,13 @@
 #include "vector_level.h"
 
 #include <hwy/detect_targets.h>
+#include <hwy/highway.h>
+
+// The levels of vector_level.cpp ask for the instruction sets with which this version of
+// Highway compiles its x86 targets; another version may compile a target with more, which
+// would then run on a processor that lacks them. Check the table before changing the version.
+static_assert(HWY_MAJOR == 1 && HWY_MINOR == 0,
+              "vector levels written for Google Highway 1.0: check them against this version");
 
 #define ZARK_IF_TARGET_AVX3(function, ...) \
   if (level >= ::zark::VectorLevel::kAvx3) return N_AVX3::function(__VA_ARGS__);

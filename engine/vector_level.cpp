@@ -4,7 +4,11 @@
 
 #include "vector_level.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -62,8 +66,29 @@ VectorLevel DetectLevel() {
 
 #endif
 
+/// The level that ZARK_VECTOR_LEVEL names (plain, ssse3, sse4, avx2 or avx512), none for any
+/// other text.
+std::optional<VectorLevel> NamedLevel(const char* name) {
+  if (name == nullptr) return std::nullopt;
+  const std::string_view text(name);
+  constexpr std::pair<std::string_view, VectorLevel> kNames[] = {
+      {"plain", VectorLevel::kNone}, {"ssse3", VectorLevel::kSsse3}, {"sse4", VectorLevel::kSse4},
+      {"avx2", VectorLevel::kAvx2},  {"avx512", VectorLevel::kAvx3},
+  };
+  for (const auto& [levelName, level] : kNames) {
+    if (text == levelName) return level;
+  }
+  return std::nullopt;
+}
+
+/// What the processor runs, or the lower level that ZARK_VECTOR_LEVEL forces (a higher one
+/// than the processor runs is not taken: its instructions would stop the program).
 VectorLevel DetectedLevel() {
-  static const VectorLevel level = DetectLevel();
+  static const VectorLevel level = [] {
+    const VectorLevel runs = DetectLevel();
+    const auto forced = NamedLevel(std::getenv("ZARK_VECTOR_LEVEL"));
+    return forced ? std::min(*forced, runs) : runs;
+  }();
   return level;
 }
 

@@ -10,10 +10,12 @@ namespace zark {
 enum class VectorLevel { kNone, kSsse3, kSse4, kAvx2, kAvx3 };
 
 /// The highest level this processor and its system run, found once; kNone on other processors.
-/// A test may set a lower one.
+/// The environment variable ZARK_VECTOR_LEVEL (plain, ssse3, sse4, avx2, avx512) forces a
+/// lower one, for comparing the forms of the vector code; a test may set one too.
 VectorLevel ChosenVectorLevel();
 
-/// Every level this processor runs, from none up, for tests that try the vector code on each.
+/// Every level this processor runs (up to the forced one), from none up, for tests that try the
+/// vector code on each.
 std::vector<VectorLevel> SupportedVectorLevels();
 
 /// Makes ChosenVectorLevel give `level` until it is called with none; for tests.

@@ -27,9 +27,17 @@ plot="$build/plot/zark-plot"
 "$check" examples/stations >"$out/check.txt" 2>"$out/check-warnings.txt" || true
 "$check" --format csv -o "$out/check.csv" examples/stations 2>/dev/null || true
 "$check" --format csv --per-year -o "$out/check-per-year.csv" examples/stations 2>/dev/null || true
+# The plain code reads as the vector code does.
+ZARK_VECTOR_LEVEL=plain "$summary" -o "$out/plain.sed" examples/stations
+ZARK_VECTOR_LEVEL=plain "$check" --format csv -o "$out/plain-check.csv" examples/stations \
+  2>/dev/null || true
 if [ -x "$plot" ]; then
   "$plot" --format svg -o "$out" examples/stations/station_00001.txt
 fi
+
+cmp "$out/plain.sed" "$out/zark.sed" || { echo "the plain code's summary differs"; exit 1; }
+cmp "$out/plain-check.csv" "$out/check.csv" || { echo "the plain code's checks differ"; exit 1; }
+rm "$out/plain.sed" "$out/plain-check.csv"
 
 if [ "$update" = --update ]; then
   mkdir -p "$expected"

@@ -3,6 +3,7 @@
 #include "engine_failure.h"
 #include "number_text.h"
 #include "test_support.h"
+#include "vector_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -382,7 +383,14 @@ std::string RandomDataLine(std::mt19937& random) {
   return line + (pick(2) == 0 ? "\r\n" : "\n");
 }
 
+void EachLineOfALongFileReadsAsItDoesAlone();
+
+// With every form of the vector code this processor runs, the plain one included.
 TEST(ReadStationFile, EachLineOfALongFileReadsAsItDoesAlone) {
+  testing::ForEachVectorLevel([] { EachLineOfALongFileReadsAsItDoesAlone(); });
+}
+
+void EachLineOfALongFileReadsAsItDoesAlone() {
   // Long files are split by masks of 64-byte blocks, short ones a byte at a time: each line of
   // a long file must read exactly as in a file of its own, and fail there the same way.
   std::mt19937 random(23);

@@ -275,8 +275,8 @@ void DrawRuns(QPainter& painter, const std::vector<QPointF>& points, std::size_t
 void DrawSeries(QPainter& painter, const ChartSeries& series, const AxisMap& x, const AxisMap& y,
                 double scale) {
   // Vector output keeps its points as drawn; pixels take what they can show.
-  const bool vector = painter.paintEngine() != nullptr &&
-                      painter.paintEngine()->type() == QPaintEngine::SVG;
+  const bool vector =
+      painter.paintEngine() != nullptr && painter.paintEngine()->type() == QPaintEngine::SVG;
   const auto drawable = [&](const QPointF& point) {
     return std::isfinite(point.x()) && std::isfinite(point.y()) &&
            (!x.logarithmic || point.x() > 0) && (!y.logarithmic || point.y() > 0);
@@ -355,8 +355,8 @@ void DrawSeries(QPainter& painter, const ChartSeries& series, const AxisMap& x, 
               row < static_cast<double>(rows))) {
           continue;  // outside the plot, where the clip hides it
         }
-        const std::size_t cell = static_cast<std::size_t>(row) * columns +
-                                 static_cast<std::size_t>(column);
+        const std::size_t cell =
+            static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
         if (taken[cell]) continue;
         taken[cell] = true;
         at.push_back(mapped);
@@ -381,9 +381,8 @@ void DrawSeries(QPainter& painter, const ChartSeries& series, const AxisMap& x, 
         draw.drawEllipse(QPointF(side / 2.0, side / 2.0), diameter / 2, diameter / 2);
       }
       for (const QPointF& point : at) {
-        painter.drawImage(QPointF(std::round(point.x() - side / 2.0),
-                                  std::round(point.y() - side / 2.0)),
-                          stamp);
+        painter.drawImage(
+            QPointF(std::round(point.x() - side / 2.0), std::round(point.y() - side / 2.0)), stamp);
       }
       break;
     }

@@ -77,8 +77,7 @@ Chart Hydrograph(const zark::StationPictures& pictures) {
   // columns a chart can have is kept as a few points a column.
   if (!daily.days.empty()) {
     const double first = DayNumber(daily.days.front());
-    const double width =
-        std::max(1.0, (DayNumber(daily.days.back()) - first + 1) / kMostColumns);
+    const double width = std::max(1.0, (DayNumber(daily.days.back()) - first + 1) / kMostColumns);
     LineReduction dischargeLine(discharge.points, first - 0.5, width);
     LineReduction concentrationLine(concentration.points, first - 0.5, width);
     for (std::size_t i = 0; i < daily.days.size(); ++i) {
@@ -95,9 +94,9 @@ Chart Hydrograph(const zark::StationPictures& pictures) {
   }
   chart.series = {std::move(discharge), std::move(concentration)};
   if (const long left = pictures.linesWithoutDate; left > 0) {
-    chart.note = QStringLiteral("%1 %2 without a calendar date left out")
-                     .arg(CountText(left), left == 1 ? QStringLiteral("line")
-                                                     : QStringLiteral("lines"));
+    chart.note =
+        QStringLiteral("%1 %2 without a calendar date left out")
+            .arg(CountText(left), left == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
   }
   return chart;
 }
@@ -198,8 +197,7 @@ Chart Rating(const zark::StationPictures& pictures) {
                      .arg(SignificantText(fit->a, 3), SignificantText(fit->b, 3),
                           fit->rSquared ? QString::number(*fit->rSquared, 'f', 3)
                                         : QStringLiteral("undefined (C constant)"),
-                          CountText(fit->n),
-                          QString::number(fit->smearing, 'f', 3));
+                          CountText(fit->n), QString::number(fit->smearing, 'f', 3));
   }
   return chart;
 }
@@ -281,7 +279,8 @@ QString StationDescription(const zark::StationPictures& pictures, const QString&
   QStringList parts;
   const QString id = StationIdentifier(pictures);
   if (!id.isEmpty()) parts << QStringLiteral("ID %1").arg(id);
-  if (station.area && station.areaText != "-99") parts << QStringLiteral("%1 km²").arg(QString::fromStdString(station.areaText));
+  if (station.area && station.areaText != "-99")
+    parts << QStringLiteral("%1 km²").arg(QString::fromStdString(station.areaText));
   if (station.latitude && station.longitude) {
     parts << QStringLiteral("%1°, %2°")
                  .arg(QString::fromStdString(station.latitudeText),

@@ -109,8 +109,8 @@ std::optional<int> MeanPosition(const std::vector<double>& values, std::optional
       distance = d;
     }
   }
-  const auto below = std::count_if(values.begin(), values.end(),
-                                   [&](double value) { return value < nearest; });
+  const auto below =
+      std::count_if(values.begin(), values.end(), [&](double value) { return value < nearest; });
   const long slot = lineCount - static_cast<long>(values.size()) + static_cast<long>(below);
   const double position = static_cast<double>(slot) / static_cast<double>(lineCount - 1) * 100.0;
   if (!std::isfinite(position)) return std::nullopt;

@@ -121,9 +121,7 @@ StationPictures MakeStationPictures(StationFile station,
     pictures.linesWithoutDate = static_cast<long>(days - order.size());
     std::stable_sort(order.begin(), order.end(), earlier);
     order.erase(std::unique(order.begin(), order.end(),
-                            [&](std::uint32_t a, std::uint32_t b) {
-                              return dates[a] == dates[b];
-                            }),
+                            [&](std::uint32_t a, std::uint32_t b) { return dates[a] == dates[b]; }),
                 order.end());
   }
   const std::size_t kept = inOrder ? days : order.size();
@@ -145,11 +143,11 @@ StationPictures MakeStationPictures(StationFile station,
   std::vector<DatedLine> dated;
   dated.reserve(kept);
   for (std::size_t k = 0; k < kept; ++k) {
-    dated.push_back({static_cast<std::int32_t>(daily.days[k].time_since_epoch().count()),
-                     static_cast<std::uint8_t>(
-                         (daily.discharge[k] != MissingValue ? kValidQ : 0) |
-                         (daily.concentration[k] != MissingValue ? kValidC : 0) |
-                         (daily.load[k] != MissingValue ? kValidL : 0))});
+    dated.push_back(
+        {static_cast<std::int32_t>(daily.days[k].time_since_epoch().count()),
+         static_cast<std::uint8_t>((daily.discharge[k] != MissingValue ? kValidQ : 0) |
+                                   (daily.concentration[k] != MissingValue ? kValidC : 0) |
+                                   (daily.load[k] != MissingValue ? kValidL : 0))});
   }
   pictures.completeness = MeasureCompleteness(dated).years;
   pictures.station = std::move(station);

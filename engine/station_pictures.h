@@ -33,7 +33,7 @@ struct RatingFit {
   double a = 0;
   double b = 0;
   std::optional<double> rSquared = 0.0;  ///< in log10 space; none when C does not vary
-  long n = 0;           ///< days with Q and C both valid and above zero
+  long n = 0;                            ///< days with Q and C both valid and above zero
   /// Duan's smearing factor, the mean of 10^residual: the back-transformed fit a · Q^b gives
   /// the median C at Q, smearing · a · Q^b an unbiased estimate of the mean.
   double smearing = 1;

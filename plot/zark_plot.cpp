@@ -63,8 +63,7 @@ Drawn Draw(const zark::SummaryInput& input, QSize size, PictureFormat format,
     return Drawn{{}, zark::EngineFailure(zark::PathText(input.path), 0, reason)};
   };
   try {
-    const zark::StationPictures pictures =
-        zark::ReadStationPictures(input.path, decimalSeparator);
+    const zark::StationPictures pictures = zark::ReadStationPictures(input.path, decimalSeparator);
     RenderedPicture picture =
         RenderStationPicture(pictures, QString::fromStdString(input.fileName), size, format);
     if (!picture.failure.isEmpty()) return failed(picture.failure.toStdString());
@@ -184,9 +183,8 @@ int main(int argc, char** argv) {
           failed.set_value({{}, input.failure});
           drawing.push_back(failed.get_future());
         } else {
-          drawing.push_back(
-              std::async(std::launch::async, Draw, std::cref(input), size, pictureFormat,
-                         decimalSeparator));
+          drawing.push_back(std::async(std::launch::async, Draw, std::cref(input), size,
+                                       pictureFormat, decimalSeparator));
         }
       }
     };

@@ -140,8 +140,9 @@ TEST(FitRatingCurve, NoFitWithoutTwoDistinctDischarges) {
   for (const Case& c : cases) EXPECT_FALSE(FitRatingCurve(c.q, c.c).has_value());
 
   // A constant discharge whose logarithm's mean is not exactly itself: still no fit.
-  EXPECT_FALSE(FitRatingCurve(std::vector<float>(7, 1.005f),
-                              std::vector<float>{1, 2, 3, 4, 5, 6, 7}).has_value());
+  EXPECT_FALSE(
+      FitRatingCurve(std::vector<float>(7, 1.005f), std::vector<float>{1, 2, 3, 4, 5, 6, 7})
+          .has_value());
 
   // A constant concentration is fitted exactly: b = 0, a = C, and R² is undefined.
   const auto flat =
@@ -187,12 +188,11 @@ TEST(ParseStationPictures, DailyValuesInDateOrderWithEveryPicture) {
 }
 
 TEST(ParseStationPictures, LinesWithoutACalendarDateAreLeftOutAndARepeatedDateIsOneDay) {
-  const std::string bytes = StationHeader() + DatedLine(2000, 1, 2, "2", "20", "1") +
-                            DatedLine(2000, 13, 1, "9", "90", "9") +
-                            DatedLine(2000, 1, 1, "1", "10", "1") +
-                            DatedLine(2000, 2, 30, "9", "90", "9") +
-                            DatedLine(2000, 1, 2, "7", "70", "7") +
-                            DatedLine(2000, 1, 3, "3", "30", "1");
+  const std::string bytes =
+      StationHeader() + DatedLine(2000, 1, 2, "2", "20", "1") +
+      DatedLine(2000, 13, 1, "9", "90", "9") + DatedLine(2000, 1, 1, "1", "10", "1") +
+      DatedLine(2000, 2, 30, "9", "90", "9") + DatedLine(2000, 1, 2, "7", "70", "7") +
+      DatedLine(2000, 1, 3, "3", "30", "1");
   const StationPictures pictures = ParseStationPictures(bytes, "s.txt", '.');
   EXPECT_EQ(pictures.linesWithoutDate, 2);
   EXPECT_EQ(pictures.daily.discharge, (std::vector<float>{1, 2, 3}));

@@ -182,8 +182,8 @@ TEST(SummaryFormats, CsvNumbersAreThoseOfTheValuesAsWritten) {
   EXPECT_EQ(std::stod(Cell(constant, "ssy_t_km2_a")), 365 * 0.475 / 258.984649);
 
   // Areas too small for two decimals keep their value: 0.001 square miles is 0.0026 km².
-  const Formatted small = AllFormats(StationHeader("S", "1", "0.001") + days(3, "1", "2", "3"),
-                                     "s.txt");
+  const Formatted small =
+      AllFormats(StationHeader("S", "1", "0.001") + days(3, "1", "2", "3"), "s.txt");
   EXPECT_EQ(Cell(small, "area_km2"), "0.00258984649");
   EXPECT_EQ(std::stod(Cell(small, "ssy_t_km2_a")), 365 * 3 / 0.00258984649);
   EXPECT_NE(small.sed.find(";-99;"), std::string::npos);  // the summary file as before
@@ -207,9 +207,8 @@ TEST(SummaryFormats, GeoJsonPointsAtLongitudeLatitudeOrNowhere) {
   EXPECT_NE(AllFormats(noLatitude, "s.txt").geojson.find("\"geometry\":null"), std::string::npos);
   // A position outside WGS 84 is no point; its values stay among the properties.
   for (const char* latitude : {"910000", "-2147483647"}) {
-    const Formatted outside =
-        AllFormats(StationHeader("N", "I", "100", latitude) + DataLine("1990", "1", "2", "3"),
-                   "s.txt");
+    const Formatted outside = AllFormats(
+        StationHeader("N", "I", "100", latitude) + DataLine("1990", "1", "2", "3"), "s.txt");
     EXPECT_NE(outside.geojson.find("\"geometry\":null"), std::string::npos) << latitude;
     EXPECT_NE(outside.geojson.find("\"lat\":" + Cell(outside, "lat")), std::string::npos);
   }

@@ -260,7 +260,8 @@ TEST_F(ZarkPlot, DrawsAStationWithLinesWithoutACalendarDate) {
   Write("a.txt", Station("ALPHA", 100, 1) + DatedLine(1990, 13, 1, "1", "2", "3") +
                      DatedLine(1990, 2, 30, "1", "2", "3"));
   std::string flat = testing::StationHeader("FLAT");
-  for (int day = 1; day <= 20; ++day) flat += DatedLine(1990, 1, day, "1.005", std::to_string(day), "1");
+  for (int day = 1; day <= 20; ++day)
+    flat += DatedLine(1990, 1, day, "1.005", std::to_string(day), "1");
   Write("flat.txt", flat);
   const Outcome outcome = Run("--format svg a.txt flat.txt");
   EXPECT_EQ(outcome.status, 0);

@@ -6,6 +6,7 @@
 #include "frame.h"
 #include "info_window.h"
 #include "native_path.h"
+#include "regional_settings.h"
 #include "station_window.h"
 #include "twips.h"
 #include "window_fonts.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -53,11 +53,6 @@ QLabel* Label(const char* name, const QString& caption, QRect geometry, const QF
   label->setGeometry(geometry);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
-}
-
-/// The user's regional decimal separator, as the summary file writes it.
-char RegionalDecimalSeparator() {
-  return QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
 }
 
 }  // namespace
@@ -213,7 +208,7 @@ void Main::ZARK_Calculate_Click() {
   for (auto& [name, selected] : dlb_File->entries()) entries.push_back({name, selected});
   zark::RunCalculation(ResultPath().toStdString(),
                        WithNativeSeparators(dlb_File->nativeDirectory()).toStdString(), entries,
-                       *this, RegionalDecimalSeparator());
+                       *this, zark::RegionalDecimalSeparator());
   // A result file written into the listed directory shows up at once.
   dlb_File->refresh();
 }
@@ -292,7 +287,7 @@ void Main::dlb_File_Open(const QByteArray& name) {
     if (open->path() == path) window = open;
   }
   if (!window) {
-    window = new StationWindow(path, RegionalDecimalSeparator());
+    window = new StationWindow(path, zark::RegionalDecimalSeparator());
     m_stations.push_back(window);
   }
   window->show();

@@ -45,6 +45,16 @@ protected:
     return outcome;
   }
 
+  /// Every path below the test directory, in order: what a run created or removed shows.
+  std::vector<std::string> EveryPath() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
   static std::string RowFor(const std::string& fileName) {
     std::string row = kExampleRow;
     row.replace(row.find("test.txt"), 8, fileName);
@@ -128,15 +138,7 @@ TEST_F(ZarkSummary, NoSpellingOfAStationFileIsTakenForTheResult) {
   std::filesystem::create_symlink("d/b.txt", dir / "link.sed");
   std::filesystem::create_symlink("new.sed", dir / "dangling.txt");
   std::filesystem::create_hard_link(dir / "a.txt", dir / "hard.sed");
-  const auto names = [&] {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-      found.push_back(entry.path().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-  };
-  const auto before = names();
+  const auto before = EveryPath();
   struct Case {
     const char* arguments;
     const char* result;
@@ -155,7 +157,7 @@ TEST_F(ZarkSummary, NoSpellingOfAStationFileIsTakenForTheResult) {
     EXPECT_EQ(outcome.status, 1) << c.arguments;
     EXPECT_EQ(outcome.err, std::string(c.result) + ": result file is one of the station files\n")
         << c.arguments;
-    EXPECT_EQ(names(), before) << c.arguments;
+    EXPECT_EQ(EveryPath(), before) << c.arguments;
     EXPECT_EQ(Read(dir / "d" / "b.txt"), ExampleStation());
     EXPECT_EQ(Read(dir / "a.txt"), ExampleStation());
   }
@@ -168,15 +170,7 @@ TEST_F(ZarkSummary, AResultPathThatLeadsNowhereWritesNothing) {
   Write("d/b.txt", ExampleStation());
   std::filesystem::create_symlink("nox/../d/b.txt", dir / "res.sed");
   std::filesystem::create_symlink("loop.sed", dir / "loop.sed");
-  const auto names = [&] {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-      found.push_back(entry.path().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-  };
-  const auto before = names();
+  const auto before = EveryPath();
   struct Case {
     const char* result;
     const char* reason;
@@ -192,7 +186,7 @@ TEST_F(ZarkSummary, AResultPathThatLeadsNowhereWritesNothing) {
       EXPECT_EQ(outcome.status, 1) << c.result;
       EXPECT_EQ(outcome.err,
                 std::string(c.result) + ": cannot create result file: " + c.reason + "\n");
-      EXPECT_EQ(names(), before) << c.result;
+      EXPECT_EQ(EveryPath(), before) << c.result;
       EXPECT_EQ(Read(dir / "d" / "b.txt"), ExampleStation()) << c.result;
     }
   }

@@ -18,11 +18,7 @@ using testing::Days;
 using testing::File;
 using testing::kJan1;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing::Outcome;
 
 const std::string kCsvHeader =
     "file,station_id,first_date,last_date,days_in_period,days_q,days_c,days_l,complete_q_pct,"
@@ -32,14 +28,7 @@ class ZarkCheck : public testing::TempDirTest {
 protected:
   /// Runs `program` (the tool by default) in the test directory with `arguments` (shell words).
   Outcome Run(const std::string& arguments, const std::string& program = ZARK_CHECK) {
-    const std::string command = "cd '" + dir.string() + "' && env LC_ALL=C '" + program + "' " +
-                                arguments + " >stdout.txt 2>stderr.txt";
-    const int status = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "stdout.txt"),
-                    Read(dir / "stderr.txt")};
-    std::filesystem::remove(dir / "stdout.txt");
-    std::filesystem::remove(dir / "stderr.txt");
-    return outcome;
+    return RunTool(program, arguments);
   }
 
   /// A year of 2001 with Q missing (-99) on 36 days, one in ten; with `hole`, the lines of

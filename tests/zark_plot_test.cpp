@@ -20,10 +20,7 @@ namespace {
 using testing::DatedLine;
 using testing::StationHeader;
 
-struct Outcome {
-  int status;
-  std::string err;
-};
+using testing::Outcome;
 
 /// A station of `days` days from 1990-01-01 on, its discharge following a yearly wave scaled
 /// by `scale`, concentration rising with it, a few days missing.
@@ -54,13 +51,7 @@ class ZarkPlot : public testing::TempDirTest {
 protected:
   /// Runs the tool in the test directory with `arguments` (shell words).
   Outcome Run(const std::string& arguments, const std::string& before = "") {
-    const std::string command = "cd '" + dir.string() + "' && " + before +
-                                "env -u DISPLAY LC_ALL=C '" + ZARK_PLOT + "' " + arguments +
-                                " >/dev/null 2>stderr.txt";
-    const int status = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "stderr.txt")};
-    std::filesystem::remove(dir / "stderr.txt");
-    return outcome;
+    return RunTool(ZARK_PLOT, arguments, before + "env -u DISPLAY LC_ALL=C");
   }
 
   /// The names in a directory of the test, in order.

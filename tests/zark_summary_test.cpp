@@ -25,24 +25,13 @@ using testing::ExampleStation;
 using testing::kExampleRow;
 using testing::StationHeader;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing::Outcome;
 
 class ZarkSummary : public testing::TempDirTest {
 protected:
   /// Runs the tool in the test directory with `arguments` (shell words).
   Outcome Run(const std::string& arguments, const std::string& environment = "LC_ALL=C") {
-    const std::string command = "cd '" + dir.string() + "' && env " + environment + " '" +
-                                ZARK_SUMMARY + "' " + arguments + " >stdout.txt 2>stderr.txt";
-    const int status = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "stdout.txt"),
-                    Read(dir / "stderr.txt")};
-    std::filesystem::remove(dir / "stdout.txt");
-    std::filesystem::remove(dir / "stderr.txt");
-    return outcome;
+    return RunTool(ZARK_SUMMARY, arguments, "env " + environment);
   }
 
   /// Every path below the test directory, in order: what a run created or removed shows.

@@ -73,7 +73,8 @@ RowOutcome SummariseFile(const SummaryInput& input, char decimalSeparator,
         station = ParseStationValuesAsWritten(bytes.view(), inputName, decimalSeparator);
       }
       const ExactSummary summary = ComputeExactSummary(station);
-      return {writer.Row(station, summary, input.fileName), std::nullopt};
+      // The path as given, as the checks' tables name a file, so that the tables join.
+      return {writer.Row(station, summary, inputName), std::nullopt};
     }
     StationValues station;
     {

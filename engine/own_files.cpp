@@ -22,9 +22,12 @@ bool IsSummary(std::string_view start) {
     header.pop_back();  // its line end
     return header;
   }();
+  // Written by earlier versions, whose identifier column was called "id".
+  static const std::string earlierCsvHeader =
+      "name,id," + csvHeader.substr(csvHeader.find(",station_id,") + 12);
   static const std::string geoJsonStart = MakeSummaryWriter(SummaryFormat::kGeoJson, '.')->Start();
   return StartsWithLine(start, SummaryHeaderLine) || StartsWithLine(start, csvHeader) ||
-         start.starts_with(geoJsonStart);
+         StartsWithLine(start, earlierCsvHeader) || start.starts_with(geoJsonStart);
 }
 
 bool IsPicture(std::string_view start) {

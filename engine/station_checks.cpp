@@ -29,6 +29,8 @@
 
 #include "station_checks.h"
 
+#include "text_encoding.h"
+
 #include "calendar.h"
 #include "engine_failure.h"
 #include "number_text.h"
@@ -135,12 +137,6 @@ int SmallWhole(std::string_view text) {
     value = value * 10 + (ch - '0');
   }
   return value;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 bool AllDigits(std::string_view text) {
@@ -276,7 +272,7 @@ public:
   explicit Checker(char decimalSeparator) : m_separator(decimalSeparator) {}
 
   void Header(const std::string_view (&lines)[9], const StationDescription& station) override {
-    m_id = Trimmed(station.idText);
+    m_id = TrimBlanks(station.idText);
     CheckArea(lines[2], station.areaText);
     CheckPosition(lines[3].substr(29), 4, "latitude", 90);
     CheckPosition(lines[4].substr(28), 5, "longitude", 180);
@@ -312,10 +308,13 @@ public:
     if (!m_yearInFull) ReadInPart(line, "year", yearText, data.year);
 
     std::uint8_t flags = 0;
-    const int unitQ = CheckValue(line, "Q", field(5), data.q, data.shortDecimals[0], kValidQ, flags);
-    const int unitC = CheckValue(line, "C", field(6), data.c, data.shortDecimals[1], kValidC, flags);
+    const int unitQ =
+        CheckValue(line, "Q", field(5), data.q, data.shortDecimals[0], kValidQ, flags);
+    const int unitC =
+        CheckValue(line, "C", field(6), data.c, data.shortDecimals[1], kValidC, flags);
     const std::string_view loadText = field(8);
-    const int unitL = CheckValue(line, "L", loadText, data.l, data.shortDecimals[2], kValidL, flags);
+    const int unitL =
+        CheckValue(line, "L", loadText, data.l, data.shortDecimals[2], kValidL, flags);
     m_largest = std::max({m_largest, std::fabs(data.q), std::fabs(data.l)});
 
     const long day = m_yearInFull ? Day(line, yearText, field(3), field(4)) : kNoDay;
@@ -352,7 +351,7 @@ public:
   /// The checks and completeness of the lines seen.
   StationCheck Result(const StationFile& station) {
     StationCheck check;
-    check.stationId = std::string(Trimmed(station.idText));
+    check.stationId = std::string(TrimBlanks(station.idText));
     check.warningCount = m_log.Total();
     check.warnings = m_log.Take();
     RecordCompleteness completeness = MeasureCompleteness(m_dated);
@@ -383,8 +382,8 @@ private:
 
   /// Checks one of Q, C and L; sets `validFlag` in `flags` when it is valid. Gives the unit of
   /// its last written digit.
-  int CheckValue(long line, const char* what, std::string_view text, float value,
-                 int shortDecimals, std::uint8_t validFlag, std::uint8_t& flags) {
+  int CheckValue(long line, const char* what, std::string_view text, float value, int shortDecimals,
+                 std::uint8_t validFlag, std::uint8_t& flags) {
     // The reader tells the unit of a short plain decimal; any other text is looked at here.
     const int unit = shortDecimals >= 0 ? -shortDecimals : WrittenUnit(text);
     if (unit == kNotANumber) ReadInPart(line, what, text, value);
@@ -486,7 +485,7 @@ private:
       m_log.Add(WarningKind::Header, line, [&] { return std::string(what) + " is missing"; });
       return;
     }
-    const std::string shown = Shown(Trimmed(text));
+    const std::string shown = Shown(TrimBlanks(text));
     const auto whole = WholeNumberFromText(text, m_separator);
     if (!whole) return;  // the reader refuses it
     if (text.find(m_separator) != std::string_view::npos) {

@@ -264,7 +264,7 @@ public:
 
 const std::vector<std::string>& SummaryColumnNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> all = {"name",     "id",          "area_km2",      "lat",
+    std::vector<std::string> all = {"name",     "station_id",  "area_km2",      "lat",
                                     "lon",      "years",       "start_year",    "end_year",
                                     "file",     "q_mean_m3s",  "q_sd_m3s",      "l_mean_t_d",
                                     "l_sd_t_d", "ssy_t_km2_a", "ssy_sd_t_km2_a"};
@@ -314,7 +314,8 @@ std::vector<SummaryCell> SummaryCells(const StationDescription& station,
   const bool anyData = station.dataLineCount > 0;
 
   text(station.nameText);
-  text(station.idText);
+  // Without the blanks around it, as the checks' tables give it, so that the tables join.
+  text(std::string(TrimBlanks(station.idText)));
   optional(station.area);
   optional(station.latitude);
   optional(station.longitude);

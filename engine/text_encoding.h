@@ -9,4 +9,7 @@ namespace zark {
 /// Windows-1252, the code page such files were written in, and converted.
 std::string ToUtf8(std::string_view text);
 
+/// `text` without the blanks (spaces and tabs) around it.
+std::string_view TrimBlanks(std::string_view text);
+
 }  // namespace zark

@@ -112,7 +112,7 @@ TEST(SummaryFormats, AwkwardTextsComeBackFromACsvReaderAsUtf8) {
     const auto fields = ReadCsvRecord(row.csv);
     ASSERT_EQ(fields.size(), 59u) << c.name;
     EXPECT_EQ(fields[0], c.expected);
-    EXPECT_EQ(fields[1], c.expected);
+    EXPECT_EQ(fields[1], TrimBlanks(c.expected));  // the identifier without its blanks
     EXPECT_EQ(fields[8], c.expected + ".txt");
     EXPECT_EQ(row.csv.back(), '\n');
   }
@@ -230,7 +230,7 @@ TEST(SummaryFormats, StartBetweenAndEndMakeAWholeDocument) {
   EXPECT_EQ(geojson->Between(), ",\n");
   const auto csv = MakeSummaryWriter(SummaryFormat::kCsv, ',');
   EXPECT_TRUE(
-      csv->Start().starts_with("name,id,area_km2,lat,lon,years,start_year,end_year,file,"
+      csv->Start().starts_with("name,station_id,area_km2,lat,lon,years,start_year,end_year,file,"
                                "q_mean_m3s,q_sd_m3s,l_mean_t_d,l_sd_t_d,ssy_t_km2_a,"
                                "ssy_sd_t_km2_a,q_count,q_min,q_p10,q_p20,"));
   EXPECT_TRUE(csv->Start().ends_with(",l_p99,l_max,q_mean_pos_pct,l_mean_pos_pct\n"));

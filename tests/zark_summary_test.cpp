@@ -103,6 +103,10 @@ TEST_F(ZarkSummary, ADirectoryLeavesOutEverySummaryFileInIt) {
   Write("in/p.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
 
   Write("in/.zark-0123456789ab.tmp", "");  // left by a killed run
+  // A CSV summary of an earlier version, whose identifier column was "id".
+  std::string earlierCsv = MakeSummaryWriter(SummaryFormat::kCsv, '.')->Start();
+  earlierCsv.replace(earlierCsv.find(",station_id,"), 12, ",id,");
+  Write("in/old.csv", earlierCsv + "A,1,,,,0,,,a.txt,,,,,,,0,,,,,,,,,,,,,0\n");
 
   const Outcome outcome = Run("--verbose --keep-going -o other.sed in");
   EXPECT_EQ(outcome.status, 1);
@@ -110,6 +114,7 @@ TEST_F(ZarkSummary, ADirectoryLeavesOutEverySummaryFileInIt) {
             "in/a.txt\nin/b.txt\n"
             "in/lf.sed\nin/lf.sed: left out: a summary file\n"
             "in/not-quite.sed\n"
+            "in/old.csv\nin/old.csv: left out: a summary file\n"
             "in/only-header.sed\nin/only-header.sed: left out: a summary file\n"
             "in/p.png\nin/p.png: left out: a picture\n"
             "in/p.svg\nin/p.svg: left out: a picture\n"

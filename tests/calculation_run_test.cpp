@@ -265,7 +265,8 @@ TEST_F(CalculationRun, ListsTheFilesOfADirectoryInNameOrder) {
   std::filesystem::create_directory(dir / "subdir");
   EXPECT_EQ(ListDirectoryFiles(dir),
             (std::vector<std::string>{".hidden", "10", "9", "B", "a.txt", "b"}));
-  EXPECT_THROW(ListDirectoryFiles(dir / "missing"), EngineFailure);
+  EXPECT_EQ(testing::ReasonOf([&] { ListDirectoryFiles(dir / "missing"); }),
+            "cannot list directory: No such file or directory");
 }
 #endif
 
@@ -305,7 +306,8 @@ TEST_F(CalculationRun, ListsTheFilesOfADirectoryInNameOrder) {
   EXPECT_EQ(ListDirectoryFiles(dir),
             (std::vector<std::string>{".hidden", "10", "9", "a.txt", "b", "estaci\xC3\xB3n.txt"}));
   EXPECT_EQ(Read(dir / "b"), "B");
-  EXPECT_THROW(ListDirectoryFiles(dir / "missing"), EngineFailure);
+  EXPECT_TRUE(testing::ReasonOf([&] { ListDirectoryFiles(dir / "missing"); })
+                  .starts_with("cannot list directory: "));
 }
 #endif
 

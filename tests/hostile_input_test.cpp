@@ -158,7 +158,8 @@ TEST_F(HostileFiles, WhatIsNoStationFileFailsCleanly) {
   if (geteuid() != 0) {
     const auto locked = Write("locked.txt", ExampleStation());
     std::filesystem::permissions(locked, std::filesystem::perms::none);
-    EXPECT_THROW(ReadStationFile(locked, '.'), EngineFailure);
+    EXPECT_EQ(testing::ReasonOf([&] { ReadStationFile(locked, '.'); }),
+              "cannot open: Permission denied");
   }
 }
 #endif

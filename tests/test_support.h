@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine_failure.h"
 #include "path_text.h"
 #include "station_text.h"
 
@@ -15,6 +16,17 @@
 #include <string>
 
 namespace zark::testing {
+
+/// The reason of the EngineFailure that `call` throws; empty when it throws none.
+template <typename Call>
+std::string ReasonOf(Call&& call) {
+  try {
+    call();
+  } catch (const EngineFailure& failure) {
+    return failure.reason();
+  }
+  return {};
+}
 
 /// What a run of a tool left: its exit status (-1 when a signal ended it), stdout and stderr.
 struct Outcome {

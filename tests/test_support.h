@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,13 +25,6 @@ std::string ReasonOf(Call&& call) {
   }
   return {};
 }
-
-/// What a run of a tool left: its exit status (-1 when a signal ended it), stdout and stderr.
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 /// A fresh directory for one test, removed afterwards.
 class TempDirTest : public ::testing::Test {
@@ -62,20 +53,6 @@ protected:
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-  }
-
-  /// Runs `program` with `arguments` (shell words) in the test directory, after the shell
-  /// words of `before` (such as "env LC_ALL=C" or "ulimit -v 1000 &&").
-  Outcome RunTool(const std::string& program, const std::string& arguments,
-                  const std::string& before = "env LC_ALL=C") const {
-    const std::string command = "cd '" + dir.string() + "' && " + before + " '" + program + "' " +
-                                arguments + " >stdout.txt 2>stderr.txt";
-    const int status = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "stdout.txt"),
-                    Read(dir / "stderr.txt")};
-    std::filesystem::remove(dir / "stdout.txt");
-    std::filesystem::remove(dir / "stderr.txt");
-    return outcome;
   }
 
   std::filesystem::path dir;

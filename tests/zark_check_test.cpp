@@ -2,7 +2,7 @@
 
 #include "calculation_run.h"
 #include "check_text.h"
-#include "test_support.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ const std::string kCsvHeader =
     "file,station_id,first_date,last_date,days_in_period,days_q,days_c,days_l,complete_q_pct,"
     "complete_c_pct,complete_l_pct,longest_gap_days,gaps,warnings\r\n";
 
-class ZarkCheck : public testing::TempDirTest {
+class ZarkCheck : public testing::ToolTest {
 protected:
   /// Runs `program` (the tool by default) in the test directory with `arguments` (shell words).
   Outcome Run(const std::string& arguments, const std::string& program = ZARK_CHECK) {

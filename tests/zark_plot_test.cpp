@@ -1,7 +1,7 @@
 // zark-plot as a user runs it: the real binary, the pictures it writes, stderr and exit status.
 
 #include "calculation_run.h"
-#include "test_support.h"
+#include "tool_run.h"
 
 #include <QImage>
 #include <QSet>
@@ -47,7 +47,7 @@ std::string Station(const std::string& name, int days, double scale) {
   return text;
 }
 
-class ZarkPlot : public testing::TempDirTest {
+class ZarkPlot : public testing::ToolTest {
 protected:
   /// Runs the tool in the test directory with `arguments` (shell words).
   Outcome Run(const std::string& arguments, const std::string& before = "") {

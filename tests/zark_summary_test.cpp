@@ -1,7 +1,7 @@
 // zark-summary as a user runs it: the real binary, its result file, stderr and exit status.
 
 #include "calculation_run.h"
-#include "test_support.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ using testing::StationHeader;
 
 using testing::Outcome;
 
-class ZarkSummary : public testing::TempDirTest {
+class ZarkSummary : public testing::ToolTest {
 protected:
   /// Runs the tool in the test directory with `arguments` (shell words).
   Outcome Run(const std::string& arguments, const std::string& environment = "LC_ALL=C") {

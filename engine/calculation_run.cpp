@@ -18,6 +18,7 @@
 #include "result_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -197,18 +198,36 @@ void RunCalculation(const std::string& resultPath, const std::string& directory,
   }
   SummaryOptions options;
   options.decimalSeparator = decimalSeparator;
+  options.format = SummaryFormatOfPath(resultPath);
   options.onFileStarted = [&sink](const SummaryInput& input) {
     sink.SetStatus("Actual file: " + input.fileName);
   };
 
-  if (WriteSummaryFile(resultPath, inputs, options).empty()) {
+  const std::vector<EngineFailure> failures = WriteSummaryFile(resultPath, inputs, options);
+  if (failures.empty()) {
     sink.SetStatus("Calculation finished");
     sink.SetBusy(false);
     return;
   }
   sink.SetBusy(false);
   sink.ShowFailure("Wrong input files.\n\rCheck them again, please.", "User Error");
-  sink.SetStatus("0%");
+  // The fixed message says that something failed; the status line then says what, as the
+  // tools write it.
+  sink.SetStatus(failures.front().what());
+}
+
+SummaryFormat SummaryFormatOfPath(const std::string& resultPath) {
+  const auto endsWith = [&](std::string_view extension) {
+    if (resultPath.size() < extension.size()) return false;
+    const std::string_view end =
+        std::string_view(resultPath).substr(resultPath.size() - extension.size());
+    return std::equal(end.begin(), end.end(), extension.begin(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+  };
+  if (endsWith(".csv")) return SummaryFormat::kCsv;
+  if (endsWith(".geojson")) return SummaryFormat::kGeoJson;
+  return SummaryFormat::kSed;
 }
 
 }  // namespace zark

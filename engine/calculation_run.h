@@ -87,8 +87,13 @@ std::vector<EngineFailure> WriteSummaryFile(const std::filesystem::path& resultP
 std::vector<EngineFailure> WriteSummaryToStandardOutput(const std::vector<SummaryInput>& inputs,
                                                         const SummaryOptions& options);
 
+/// The format a result path names: CSV for a name ending in ".csv", GeoJSON for ".geojson" (in
+/// any case), else the `;` summary file.
+SummaryFormat SummaryFormatOfPath(const std::string& resultPath);
+
 /// The run of the Calculate button: summarises the selected entries of `directory` into
-/// `resultPath`, reporting through `sink`; any failure shows one fixed message.
+/// `resultPath`, in the format its name gives, reporting through `sink`; any failure shows one
+/// fixed message, and then the first failure, as PATH:LINE: reason, on the status line.
 void RunCalculation(const std::string& resultPath, const std::string& directory,
                     const std::vector<FileEntry>& entries, StatusSink& sink, char decimalSeparator);
 

@@ -173,9 +173,29 @@ TEST_F(CalculationRun, AFailingFileEndsTheRunAndKeepsTheRowsBefore) {
   std::string expectedA = kExampleRow;
   expectedA.replace(expectedA.find("test.txt"), 8, "a.txt");
   EXPECT_EQ(Read(result), Header() + expectedA + "\r\n");
-  EXPECT_EQ(sink.calls, (std::vector<std::string>{"busy on", "status Actual file: a.txt",
-                                                  "status Actual file: b.txt", "busy off",
-                                                  kFailureCall, "status 0%"}));
+  EXPECT_EQ(sink.calls,
+            (std::vector<std::string>{"busy on", "status Actual file: a.txt",
+                                      "status Actual file: b.txt", "busy off", kFailureCall,
+                                      "status " + InputPath(dir.string(), "b.txt") +
+                                          ": cannot open: No such file or directory"}));
+}
+
+TEST_F(CalculationRun, AResultNameEndingInCsvOrGeoJsonWritesThatFormat) {
+  Write("a.txt", ExampleStation());
+  for (const char* name : {"r.csv", "R.CSV", "r.geojson", "r.sed", "r.txt", "csv"}) {
+    const auto result = dir / name;
+    RunCalculation(result.string(), dir.string(), Entries({"a.txt"}), sink, '.');
+    const std::string text = Read(result);
+    const SummaryFormat format = SummaryFormatOfPath(result.string());
+    EXPECT_EQ(text.starts_with("name,station_id,"), format == SummaryFormat::kCsv) << name;
+    EXPECT_EQ(text.starts_with("{\"type\":\"FeatureCollection\""),
+              format == SummaryFormat::kGeoJson)
+        << name;
+    EXPECT_EQ(text.starts_with(SummaryHeaderLine + "\r\n"), format == SummaryFormat::kSed) << name;
+  }
+  EXPECT_EQ(SummaryFormatOfPath("a/R.CSV"), SummaryFormat::kCsv);
+  EXPECT_EQ(SummaryFormatOfPath("a.GeoJSON"), SummaryFormat::kGeoJson);
+  EXPECT_EQ(SummaryFormatOfPath("a.csv.sed"), SummaryFormat::kSed);
 }
 
 #ifndef _WIN32
@@ -186,7 +206,9 @@ TEST_F(CalculationRun, ResultFilesThatCannotBeWrittenFail) {
     sink.calls.clear();
     RunCalculation(result, dir.string(), Entries({"a.txt"}), sink, '.');
     EXPECT_EQ(std::count(sink.calls.begin(), sink.calls.end(), kFailureCall), 1) << result;
-    EXPECT_EQ(sink.calls.back(), "status 0%") << result;
+    // The status line names the result file and why it failed.
+    EXPECT_TRUE(sink.calls.back().starts_with("status " + result + ": cannot "))
+        << sink.calls.back();
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 
@@ -306,8 +328,9 @@ TEST_F(CalculationRun, ListsTheFilesOfADirectoryInNameOrder) {
   EXPECT_EQ(ListDirectoryFiles(dir),
             (std::vector<std::string>{".hidden", "10", "9", "a.txt", "b", "estaci\xC3\xB3n.txt"}));
   EXPECT_EQ(Read(dir / "b"), "B");
-  EXPECT_TRUE(testing::ReasonOf([&] { ListDirectoryFiles(dir / "missing"); })
-                  .starts_with("cannot list directory: "));
+  EXPECT_TRUE(testing::ReasonOf([&] {
+                ListDirectoryFiles(dir / "missing");
+              }).starts_with("cannot list directory: "));
 }
 #endif
 

@@ -372,9 +372,23 @@ private Q_SLOTS:
     QCOMPARE(catcher.messages[0].text, "Wrong input files.\nCheck them again, please.");
     QVERIFY(!catcher.messages[0].busyCursor);
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    QCOMPARE(label(window, "lb_StatusShow")->text(), "0%");
+    // After the fixed message, the status line says which file failed and why.
+    QCOMPARE(label(window, "lb_StatusShow")->text(),
+             QDir::currentPath() + "/b.txt:2: file ends before its nine header lines");
     QCOMPARE(ReadFile("zark.sed"),
              QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" + ExampleRow("a.txt"));
+  }
+
+  void aResultNameEndingInCsvWritesTheCsvSummary() {
+    WriteFile("a.txt", ExampleStation());
+    Main window(std::make_unique<TestDrives>());
+    files(window)->item(0)->setSelected(true);
+    result(window)->setText(QDir::currentPath() + "/stations.csv");
+    MessageCatcher catcher;
+    button(window, "ZARK_Calculate")->click();
+    QVERIFY(catcher.messages.empty());
+    QVERIFY(ReadFile("stations.csv").startsWith("name,station_id,area_km2,"));
+    QVERIFY(ReadFile("stations.csv").contains("\nTEST RIVER,GAUGE7,"));
   }
 
   // Result paths that the system resolves to no file: the run fails, the station stays.

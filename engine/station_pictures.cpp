@@ -10,7 +10,6 @@
 
 #include "station_pictures.h"
 
-#include "calendar.h"
 #include "file_access.h"
 #include "number_text.h"
 #include "path_text.h"

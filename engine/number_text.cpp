@@ -256,4 +256,44 @@ std::string FormatNumber(float value, int decimals, char decimalSeparator) {
   return out;
 }
 
+int WrittenUnit(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  if (at != end && (*at == '-' || *at == '+')) ++at;
+  int digits = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; at != end; ++at) {
+    const char ch = *at;
+    if (ch >= '0' && ch <= '9') {
+      ++digits;
+      decimals += point;
+    } else if (ch == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return kNotANumber;
+  if (at == end) return -decimals;
+  if (*at != 'E' && *at != 'e' && *at != 'D' && *at != 'd') return kNotANumber;
+  ++at;
+  bool negative = false;
+  if (at != end && (*at == '-' || *at == '+')) negative = *at++ == '-';
+  if (at == end) return kNotANumber;
+  int exponent = 0;
+  for (; at != end; ++at) {
+    if (*at < '0' || *at > '9') return kNotANumber;
+    if (exponent < 100000) exponent = exponent * 10 + (*at - '0');
+  }
+  return (negative ? -exponent : exponent) - decimals;
+}
+
+std::optional<long> WholeWrittenInFull(std::string_view text) {
+  if (WrittenUnit(text) == kNotANumber) return std::nullopt;
+  const auto value = NumberFromText(text);
+  if (!value || *value != std::nearbyint(*value) || std::fabs(*value) > 1e9) return std::nullopt;
+  return static_cast<long>(*value);
+}
+
 }  // namespace zark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -75,6 +76,19 @@ inline std::optional<double> NumberFromText(std::string_view text) {
   if (detail::SimpleDecimal(text, simple)) return simple;
   return detail::NumberFromTextInGeneral(text);
 }
+
+/// What WrittenUnit gives for a text that is not a number written in full.
+inline constexpr int kNotANumber = INT_MIN;
+
+/// The exponent of the unit of the last digit of a number written in full: "12.34" gives -2,
+/// "1.5E3" 2, "12" 0. kNotANumber when the text is anything but an optional sign, digits with
+/// at most one point (at least one digit), and an optional exponent: E or D in either case, an
+/// optional sign and digits.
+int WrittenUnit(std::string_view text);
+
+/// A whole number written in full (as WrittenUnit takes it): "7", "+7", "07", "7.0" and "7E0"
+/// are 7. Empty for any other text, and for a value that is not whole or lies beyond 10^9.
+std::optional<long> WholeWrittenInFull(std::string_view text);
 
 /// Whether a value rounds to a finite single-precision value.
 inline bool FitsSingle(double value) {

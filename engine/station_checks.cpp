@@ -77,48 +77,10 @@ std::string FormatWarning(const std::string& path, const StationWarning& warning
 
 namespace {
 
-constexpr int kNotANumber = INT_MIN;
 constexpr double kTonnesPerDay = 0.0864;
 constexpr double kLargestCalmValue = 1e12;
 constexpr long kFirstYear = 1;
 constexpr long kLastYear = 9999;
-
-/// The exponent of the unit of the last digit of a number written in full: "12.34" gives -2,
-/// "1.5E3" 2, "12" 0. kNotANumber when the text is anything but an optional sign, digits with
-/// at most one point (at least one digit), and an optional exponent: E or D in either case, an
-/// optional sign and digits.
-int WrittenUnit(std::string_view text) {
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  if (at != end && (*at == '-' || *at == '+')) ++at;
-  int digits = 0;
-  int decimals = 0;
-  bool point = false;
-  for (; at != end; ++at) {
-    const char ch = *at;
-    if (ch >= '0' && ch <= '9') {
-      ++digits;
-      decimals += point;
-    } else if (ch == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return kNotANumber;
-  if (at == end) return -decimals;
-  if (*at != 'E' && *at != 'e' && *at != 'D' && *at != 'd') return kNotANumber;
-  ++at;
-  bool negative = false;
-  if (at != end && (*at == '-' || *at == '+')) negative = *at++ == '-';
-  if (at == end) return kNotANumber;
-  int exponent = 0;
-  for (; at != end; ++at) {
-    if (*at < '0' || *at > '9') return kNotANumber;
-    if (exponent < 100000) exponent = exponent * 10 + (*at - '0');
-  }
-  return (negative ? -exponent : exponent) - decimals;
-}
 
 /// Half a unit of the last written digit.
 double HalfUnit(int unit) {
@@ -126,17 +88,6 @@ double HalfUnit(int unit) {
   if (unit >= 0 && unit < 16) return 0.5 * detail::kPowersOfTen[unit];
   if (unit < 0 && unit > -9) return 0.5 * kTenths[-unit];
   return 0.5 * std::pow(10.0, unit);
-}
-
-/// A whole number of one to four digits and nothing else, or -1.
-int SmallWhole(std::string_view text) {
-  if (text.empty() || text.size() > 4) return -1;
-  int value = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return -1;
-    value = value * 10 + (ch - '0');
-  }
-  return value;
 }
 
 bool AllDigits(std::string_view text) {
@@ -406,21 +357,22 @@ private:
       });
       return kNoDay;
     }
-    const int month = SmallWhole(monthText);
+    // The same rule as CalendarDayOfFields, field by field, to say which one is at fault.
+    const long month = WholeWrittenInFull(monthText).value_or(0);
     if (month < 1 || month > 12) {
       m_log.Add(WarningKind::InvalidDate, line,
                 [&] { return "month " + Shown(monthText) + " is not 1 to 12"; });
       return kNoDay;
     }
-    const int day = SmallWhole(dayText);
-    if (day < 1 || day > DaysInMonth(m_year, month)) {
+    const long day = WholeWrittenInFull(dayText).value_or(0);
+    if (day < 1 || day > DaysInMonth(m_year, static_cast<int>(month))) {
       m_log.Add(WarningKind::InvalidDate, line, [&] {
-        return "day " + Shown(dayText) + " is not a day of " + MonthName(month) + " " +
-               std::to_string(m_year);
+        return "day " + Shown(dayText) + " is not a day of " + MonthName(static_cast<int>(month)) +
+               " " + std::to_string(m_year);
       });
       return kNoDay;
     }
-    return DayNumber(m_year, month, day);
+    return DayNumber(m_year, static_cast<int>(month), static_cast<int>(day));
   }
 
   /// Checks that a date follows the previous one by a day (by one day more for each line

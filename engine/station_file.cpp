@@ -25,6 +25,7 @@
 
 #include "byte_masks.h"
 #include "cpu_clones.h"
+#include "daily_series.h"
 #include "engine_failure.h"
 #include "file_access.h"
 #include "number_text.h"
@@ -586,16 +587,6 @@ std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view byte
   const std::string_view rest = lines.Rest();
   const char* at = rest.data();
   const char* const end = at + rest.size();
-  // A number field that must be a whole number; empty when it is not one or lies outside int.
-  const auto whole = [](std::string_view field) -> std::optional<int> {
-    const auto value = NumberFromText(field);
-    if (!value || *value != std::nearbyint(*value) || std::fabs(*value) > 1e9) {
-      return std::nullopt;
-    }
-    return static_cast<int>(*value);
-  };
-  std::string_view lastYearText;
-  std::optional<int> lastYear;
   for (long k = kHeaderLines; at != end; ++k) {
     const char* const start = at;
     std::size_t spaces[8];
@@ -613,24 +604,14 @@ std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view byte
     if (count > 9) fail.At(k, "data line has more than nine fields");
     if (count < 8) fail.At(k, "data line has fewer than eight fields");
     const auto field = [&](int number) {
-      return line.substr(spaces[number - 2], spaces[number - 1] - spaces[number - 2]);
+      const std::size_t from = spaces[number - 2] + 1;
+      return line.substr(from, spaces[number - 1] - from);
     };
-
-    const std::string_view yearText = field(2);
-    if (!SameYearText(yearText, lastYearText)) {
-      lastYear = whole(yearText);
-      lastYearText = yearText;
-    }
-    const auto month = whole(field(3));
-    const auto day = whole(field(4));
     // A line whose fields name no calendar day keeps its place with a date that is not ok().
-    if (!lastYear || *lastYear < 1 || *lastYear > 9999 || !month || *month < 1 || *month > 12) {
-      dates.emplace_back();
-      continue;
-    }
-    dates.emplace_back(
-        std::chrono::year{*lastYear}, std::chrono::month{static_cast<unsigned>(*month)},
-        std::chrono::day{static_cast<unsigned>(day && *day >= 1 && *day <= 31 ? *day : 0)});
+    const auto day = CalendarDayOfFields(field(2), field(3), field(4));
+    dates.push_back(
+        day ? std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{*day}}}
+            : std::chrono::year_month_day{});
   }
   return dates;
 }

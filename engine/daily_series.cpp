@@ -1,0 +1,124 @@
+// The dated daily series that the analyses read.
+//
+// A station file is read by the station reader (so that the files that the summary refuses are
+// refused here too, with the same reason), which shows each data line to an observer here. The
+// observer keeps each line's date and its three values as doubles read from their texts. One
+// rule decides dates for every tool: the year, month and day fields are whole numbers written
+// in full that make a day of the calendar. The day-by-day series puts the dated lines in date
+// order; a date that more lines name is taken from the first of them.
+
+#include "daily_series.h"
+
+#include "calendar.h"
+#include "number_text.h"
+#include "station_file.h"
+#include "text_encoding.h"
+
+#include <algorithm>
+
+namespace zark {
+
+namespace {
+
+constexpr long kFirstYear = 1;
+constexpr long kLastYear = 9999;
+
+/// The value of a Q, C or L text when it is valid, else kNoValue.
+double ValidValue(std::string_view text) {
+  if (WrittenUnit(text) == kNotANumber) return kNoValue;
+  const auto value = NumberFromText(text);
+  if (!value || !(*value >= 0)) return kNoValue;
+  return *value;
+}
+
+class RecordLines : public StationLineObserver {
+public:
+  explicit RecordLines(std::vector<SeriesLine>& into) : m_into(into) {}
+  void Header(const std::string_view (&)[9], const StationDescription&) override {}
+  void DataLine(const DataLineView& data) override {
+    const auto field = [&](int number) {
+      const std::size_t from = data.spaces[number - 2] + 1;
+      return data.text.substr(from, data.spaces[number - 1] - from);
+    };
+    SeriesLine line;
+    line.line = data.index + 1;
+    if (const auto day = CalendarDayOfFields(field(2), field(3), field(4))) {
+      line.day = static_cast<std::int32_t>(*day);
+    }
+    line.q = ValidValue(field(5));
+    line.c = ValidValue(field(6));
+    line.l = ValidValue(field(8));
+    m_into.push_back(line);
+  }
+  void EmptyLine(long, long, std::string_view) override {}
+
+private:
+  std::vector<SeriesLine>& m_into;
+};
+
+}  // namespace
+
+std::optional<long> CalendarDayOfFields(std::string_view year, std::string_view month,
+                                        std::string_view day) {
+  const auto y = WholeWrittenInFull(year);
+  if (!y || *y < kFirstYear || *y > kLastYear) return std::nullopt;
+  const auto m = WholeWrittenInFull(month);
+  if (!m || *m < 1 || *m > 12) return std::nullopt;
+  const auto d = WholeWrittenInFull(day);
+  if (!d || *d < 1 || *d > DaysInMonth(*y, static_cast<int>(*m))) return std::nullopt;
+  return DayNumber(*y, static_cast<int>(*m), static_cast<int>(*d));
+}
+
+StationRecord ParseStationRecord(std::string_view bytes, const std::string& path,
+                                 char decimalSeparator) {
+  StationRecord record;
+  RecordLines observer(record.lines);
+  const StationFile station = ParseStationFile(bytes, path, decimalSeparator, observer);
+  record.header.name = std::string(TrimBlanks(station.nameText));
+  record.header.stationId = std::string(TrimBlanks(station.idText));
+  record.header.areaKm2 = station.area;
+  record.header.latitude = station.latitude;
+  record.header.longitude = station.longitude;
+  return record;
+}
+
+DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> from,
+                            std::optional<long> to) {
+  DailySeries series;
+  series.header = record.header;
+  const auto kept = [&](const SeriesLine& line) {
+    return line.day != kNoCalendarDay && (!from || line.day >= *from) && (!to || line.day <= *to);
+  };
+  long first = 0;
+  long last = -1;
+  bool any = false;
+  for (const SeriesLine& line : record.lines) {
+    if (line.day == kNoCalendarDay) ++series.linesWithoutDate;
+    if (!kept(line)) continue;
+    first = any ? std::min<long>(first, line.day) : line.day;
+    last = any ? std::max<long>(last, line.day) : line.day;
+    any = true;
+  }
+  if (!any) return series;
+  const auto days = static_cast<std::size_t>(last - first + 1);
+  series.firstDay = first;
+  series.q.assign(days, kNoValue);
+  series.c.assign(days, kNoValue);
+  series.l.assign(days, kNoValue);
+  std::vector<bool> taken(days, false);
+  for (const SeriesLine& line : record.lines) {
+    if (!kept(line)) continue;
+    const auto k = static_cast<std::size_t>(line.day - first);
+    if (taken[k]) {
+      ++series.repeatedDates;
+      continue;
+    }
+    taken[k] = true;
+    series.q[k] = line.q;
+    series.c[k] = line.c;
+    series.l[k] = line.l;
+  }
+  return series;
+}
+
+}  // namespace zark

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zark {
+
+/// What a record tells of its station.
+struct SeriesHeader {
+  std::string name;               ///< without surrounding blanks
+  std::string stationId;          ///< without surrounding blanks
+  std::optional<double> areaKm2;  ///< unrounded; none when not given
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+};
+
+/// The day of a line whose date fields name no calendar day.
+inline constexpr std::int32_t kNoCalendarDay = std::numeric_limits<std::int32_t>::min();
+
+/// A value that is missing or not valid.
+inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+/// One data line: its date and its values as written, in double precision. A value is valid
+/// when its text is a number written in full (an optional sign, digits with at most one point,
+/// an optional exponent) and it is zero or above; any other value is kNoValue.
+struct SeriesLine {
+  long line = 0;                      ///< from 1
+  std::int32_t day = kNoCalendarDay;  ///< day number (calendar.h)
+  double q = kNoValue;                ///< discharge, cubic metres per second
+  double c = kNoValue;                ///< concentration, milligrams per litre
+  double l = kNoValue;                ///< load, tonnes per day
+};
+
+/// A station's record as read: its header and its data lines, in the order of the source.
+struct StationRecord {
+  SeriesHeader header;
+  std::vector<SeriesLine> lines;
+};
+
+/// A record day by day from its first to its last date: entry k belongs to day firstDay + k,
+/// and a value that no line gives is kNoValue.
+struct DailySeries {
+  SeriesHeader header;
+  long firstDay = 0;
+  std::vector<double> q;
+  std::vector<double> c;
+  std::vector<double> l;
+  long linesWithoutDate = 0;  ///< lines left out: their date fields name no calendar day
+  long repeatedDates = 0;     ///< lines left out: an earlier line has their date
+  long days() const { return static_cast<long>(q.size()); }
+};
+
+/// The day number of the date that a line's year, month and day fields name: each a whole
+/// number written in full ("7", "07", "7.0"), the year from 1 to 9999, together a day of the
+/// Gregorian calendar. Empty for any other fields.
+std::optional<long> CalendarDayOfFields(std::string_view year, std::string_view month,
+                                        std::string_view day);
+
+/// Reads a station file's bytes into its record. It reads and fails as ParseStationFile does
+/// (`decimalSeparator` reads the position), and throws EngineFailure as it does.
+StationRecord ParseStationRecord(std::string_view bytes, const std::string& path,
+                                 char decimalSeparator);
+
+/// The daily series of the dated lines of `record` from `from` to `to` (day numbers, both
+/// included, when given): the lines put in date order, a date named by several lines taken
+/// from the first of them. Empty when no line is kept.
+DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> from = std::nullopt,
+                            std::optional<long> to = std::nullopt);
+
+}  // namespace zark

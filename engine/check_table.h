@@ -1,5 +1,7 @@
 #pragma once
 
+#include "row_table.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,11 +9,6 @@
 namespace zark {
 
 struct StationCheck;
-
-enum class TableFormat {
-  Text,  ///< columns aligned with spaces, for reading
-  Csv,   ///< comma-separated with RFC 4180 quoting, for spreadsheets and scripts
-};
 
 /// The completeness table of a check run: one row per station file, or one row per station
 /// file and calendar year. UTF-8 in both formats. CSV is handed out row by row; text only at the
@@ -32,14 +29,8 @@ public:
   static std::vector<std::string> ColumnNames(bool perYear);
 
 private:
-  std::string Line(const std::vector<std::string>& cells);
-
-  TableFormat m_format;
   bool m_perYear;
-  std::vector<std::string> m_names;
-  bool m_headerGiven = false;
-  std::vector<std::string> m_textRows;  ///< text: the cells of each row as shown, NUL-separated
-  std::vector<std::size_t> m_widths;    ///< text: the widest cell of each column
+  RowTable m_table;
 };
 
 /// Whether a file's bytes begin with the header line of a completeness table of either format,

@@ -12,6 +12,7 @@
 
 #include "research_statistics.h"
 
+#include "exact_sums.h"
 #include "number_text.h"
 #include "series_statistics.h"
 
@@ -25,34 +26,8 @@ namespace {
 constexpr double kDaysPerYear = 365;
 constexpr long kHeaderLines = 9;
 
-/// A sum with its running error (Neumaier's variant of Kahan's summation).
-class CompensatedSum {
-public:
-  void Add(double value) {
-    const double sum = m_sum + value;
-    m_error += std::fabs(m_sum) >= std::fabs(value) ? (m_sum - sum) + value : (value - sum) + m_sum;
-    m_sum = sum;
-  }
-  double sum() const { return m_sum; }
-  double error() const { return m_error; }
-
-private:
-  double m_sum = 0;
-  double m_error = 0;
-};
-
-/// The mean of `values`, from their compensated sum: the quotient, then the remainder of the
-/// division (formed exactly with a fused multiply-add) divided and added.
 std::optional<double> Mean(const std::vector<double>& values) {
-  if (values.empty()) return std::nullopt;
-  CompensatedSum sum;
-  for (double value : values) sum.Add(value);
-  const double n = static_cast<double>(values.size());
-  const double quotient = sum.sum() / n;
-  const double remainder = std::fma(-quotient, n, sum.sum()) + sum.error();
-  const double mean = quotient + remainder / n;
-  if (!std::isfinite(mean)) return std::nullopt;
-  return mean;
+  return CompensatedMean(values);
 }
 
 std::optional<double> Spread(const std::vector<double>& values, std::optional<double> mean) {

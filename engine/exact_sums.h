@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cmath>
+#include <optional>
+#include <span>
+
+namespace zark {
+
+/// A sum with its running error (Neumaier's variant of Kahan's summation): sum() + error()
+/// carries the sum's value to nearly twice the precision of a double.
+class CompensatedSum {
+public:
+  void Add(double value) {
+    const double sum = m_sum + value;
+    m_error += std::fabs(m_sum) >= std::fabs(value) ? (m_sum - sum) + value : (value - sum) + m_sum;
+    m_sum = sum;
+  }
+  double sum() const { return m_sum; }
+  double error() const { return m_error; }
+  double value() const { return m_sum + m_error; }
+
+  /// The sum divided by `n`: the quotient, then the remainder of the division (formed exactly
+  /// with a fused multiply-add) divided and added, so that n equal values give that value.
+  double DividedBy(double n) const {
+    const double quotient = m_sum / n;
+    const double remainder = std::fma(-quotient, n, m_sum) + m_error;
+    return quotient + remainder / n;
+  }
+
+private:
+  double m_sum = 0;
+  double m_error = 0;
+};
+
+/// The mean of `values` from their compensated sum; none for no values or a mean that is not
+/// finite.
+inline std::optional<double> CompensatedMean(std::span<const double> values) {
+  if (values.empty()) return std::nullopt;
+  CompensatedSum sum;
+  for (double value : values) sum.Add(value);
+  const double mean = sum.DividedBy(static_cast<double>(values.size()));
+  if (!std::isfinite(mean)) return std::nullopt;
+  return mean;
+}
+
+}  // namespace zark

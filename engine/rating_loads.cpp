@@ -1,0 +1,298 @@
+// Loads from a log-linear rating curve, with their bias corrections and standard errors.
+//
+// The model and its estimates: ln L = b0 + b1 · x with x = ln Q − centre, fitted by least
+// squares; s² the residual variance with m = n − 2 degrees of freedom. The estimate of a day is
+// exp(b0 + b1 x) · ₀F₁(; α; α s² β) with β = (1 − V) / 2, V the day's leverage: α = m / 2 gives
+// the minimum-variance unbiased estimate, α = m² / (2n) the adjusted maximum-likelihood one.
+//
+// The standard error of the mean of N estimates sums the covariances of all N² pairs of days:
+//   cov_ik = w_i w_k [exp(σ (V_i + V_k) / 2 + σ c_ik) H_ik − exp(σ)],
+// with w = exp(b0 + b1 x), σ = s², c_ik the regressors' bilinear form (V_i = c_ii), u = σ β and
+//   H_ik = Σ_j Σ_l u_i^j u_k^l / (j! l!) · (α)_{j+l} / ((α)_j (α)_l).
+// Summed pair by pair this takes hours on long records. Here it is rearranged into sums over
+// the days. Since σ (V_i + V_k) / 2 − σ = −u_i − u_k,
+//   cov_ik = e^σ w_i w_k [expm1(σ c_ik) (1 + D_ik) + D_ik],
+//   D_ik = e^{−u_i − u_k} H_ik − 1 = Σ_{j,l ≥ 1} R_jl φ_j(u_i) φ_l(u_k),
+// with φ_j(u) = e^{−u} u^j / j! and R_jl = (α)_{j+l} / ((α)_j (α)_l) − 1 (zero when j or l is
+// zero). With centred regressors c_ik = 1/n + d_i d_k, d = (ln Q − mean ln Q) / √Sxx, so
+//   expm1(σ c_ik) = Σ_{r ≥ 0} γ_r d_i^r d_k^r,  γ_0 = expm1(σ/n), γ_r = e^{σ/n} σ^r / r!.
+// Every part is then a sum over r, j, l of products of moments P_rj = Σ_i w_i d_i^r φ_j(u_i)
+// (φ_0 = 1), N · (r + 1) · (j + 1) products in all, and each is a square or a positive
+// semi-definite form (R is the covariance of G^j / (α)_j for G of a gamma law with shape α),
+// so nothing nearly equal is subtracted: the covariance vanishes with σ as it should.
+
+#include "rating_loads.h"
+
+#include "exact_sums.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zark {
+
+namespace {
+
+/// Terms smaller than this share of the leading term are left out of a series.
+constexpr double kNegligible = 1e-18;
+constexpr int kMostTerms = 400;
+constexpr std::size_t kMostPairDays = 500;
+
+/// (α)_{j+l} / ((α)_j (α)_l) − 1, formed without subtracting: the product of (α + j + i) /
+/// (α + i) over i < l is the exponential of a sum of log1p.
+double PochhammerExcess(double alpha, int j, int l) {
+  double logRatio = 0;
+  for (int i = 0; i < l; ++i) logRatio += std::log1p(j / (alpha + i));
+  return std::expm1(logRatio);
+}
+
+}  // namespace
+
+double RatingModel::Leverage(double lnQ) const {
+  const double d = lnQ - meanLnQ;
+  return 1.0 / static_cast<double>(n) + d * d / sxx;
+}
+
+std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c) {
+  std::vector<double> lnQ;
+  std::vector<double> lnL;
+  std::vector<double> lnC;
+  bool varies = false;
+  double firstQ = 0;
+  for (std::size_t k = 0; k < q.size() && k < c.size(); ++k) {
+    if (!(q[k] > 0) || !(c[k] > 0)) continue;
+    if (lnQ.empty()) firstQ = q[k];
+    varies = varies || q[k] != firstQ;
+    lnQ.push_back(std::log(q[k]));
+    lnL.push_back(std::log(kTonnesPerDay * q[k] * c[k]));
+    lnC.push_back(std::log(c[k]));
+  }
+  if (lnQ.size() < 3 || !varies) return std::nullopt;
+
+  RatingModel model;
+  model.n = static_cast<long>(lnQ.size());
+  const double n = static_cast<double>(model.n);
+  const double meanY = *CompensatedMean(lnQ);
+  const double meanZ = *CompensatedMean(lnL);
+  const double meanW = *CompensatedMean(lnC);
+  CompensatedSum syy;
+  CompensatedSum syyy;
+  CompensatedSum syz;
+  CompensatedSum sww;
+  CompensatedSum syw;
+  for (std::size_t i = 0; i < lnQ.size(); ++i) {
+    const double dy = lnQ[i] - meanY;
+    syy.Add(dy * dy);
+    syyy.Add(dy * dy * dy);
+    syz.Add(dy * (lnL[i] - meanZ));
+    sww.Add((lnC[i] - meanW) * (lnC[i] - meanW));
+    syw.Add(dy * (lnC[i] - meanW));
+  }
+  model.sxx = syy.value();
+  if (!(model.sxx > 0)) return std::nullopt;
+  model.meanLnQ = meanY;
+  model.centre = meanY + syyy.value() / (2 * model.sxx);
+  model.b1 = syz.value() / model.sxx;
+  model.b0 = meanZ - model.b1 * (meanY - model.centre);
+
+  CompensatedSum squares;
+  CompensatedSum smearing;
+  for (std::size_t i = 0; i < lnQ.size(); ++i) {
+    const double residual = (lnL[i] - meanZ) - model.b1 * (lnQ[i] - meanY);
+    squares.Add(residual * residual);
+    smearing.Add(std::exp(residual));
+  }
+  model.s2 = squares.value() / (n - 2);
+  model.smearing = smearing.DividedBy(n);
+  model.a = std::exp(model.b0 - model.b1 * model.centre) / kTonnesPerDay;
+  model.b = model.b1 - 1;
+  if (sww.value() > 0) {
+    model.rSquared = std::min(1.0, syw.value() * syw.value() / (model.sxx * sww.value()));
+  }
+  model.slopeError = std::sqrt(model.s2 / model.sxx);
+  return model;
+}
+
+double Hypergeometric0F1(double a, double z) {
+  double term = 1;
+  double sum = 1;
+  for (int k = 1; k < 100000; ++k) {
+    term *= z / ((a + k - 1) * k);
+    sum += term;
+    if (std::fabs(term) <= 1e-17 * std::fabs(sum)) break;
+  }
+  return sum;
+}
+
+double MvueAlpha(const RatingModel& model) {
+  return model.m() / 2;
+}
+
+double AmleAlpha(const RatingModel& model) {
+  return model.m() * model.m() / (2 * static_cast<double>(model.n));
+}
+
+double EstimateLoad(const RatingModel& model, double alpha, double q) {
+  const double lnQ = std::log(q);
+  const double beta = (1 - model.Leverage(lnQ)) / 2;
+  return std::exp(model.b0 + model.b1 * (lnQ - model.centre)) *
+         Hypergeometric0F1(alpha, alpha * model.s2 * beta);
+}
+
+std::optional<double> MeanLoadError(const RatingModel& model, double alpha,
+                                    std::span<const double> q) {
+  const std::size_t count = q.size();
+  if (count == 0) return std::nullopt;
+  const double sigma = model.s2;
+  const double n = static_cast<double>(model.n);
+  const double root = std::sqrt(model.sxx);
+
+  std::vector<double> w(count);
+  std::vector<double> d(count);
+  std::vector<double> u(count);
+  double largestD2 = 0;
+  double largestU = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double lnQ = std::log(q[i]);
+    w[i] = std::exp(model.b0 + model.b1 * (lnQ - model.centre));
+    d[i] = (lnQ - model.meanLnQ) / root;
+    u[i] = sigma * (1 - model.Leverage(lnQ)) / 2;
+    if (!std::isfinite(w[i]) || !std::isfinite(u[i])) return std::nullopt;
+    largestD2 = std::max(largestD2, d[i] * d[i]);
+    largestU = std::max(largestU, std::fabs(u[i]));
+  }
+  if (sigma == 0) return 0.0;
+
+  // Terms of the series in r: (σ d²)^r / r!, left out from where they fall below the zeroth.
+  const double t = sigma * largestD2;
+  int rs = 0;
+  for (double term = 1; rs < kMostTerms;) {
+    term *= t / (rs + 1);
+    if (term < kNegligible * (sigma / n)) break;
+    ++rs;
+  }
+  // Terms in j: u^j / j! · √((α)_{2j} / (α)_j²), a bound of the j-th row of the form, left out
+  // from where they fall below the first.
+  int js = 0;
+  if (largestU > 0) {
+    double first = 0;
+    for (int j = 1; j <= kMostTerms; ++j) {
+      const double bound =
+          std::exp(j * std::log(largestU) - std::lgamma(j + 1.0) +
+                   (std::lgamma(alpha + 2 * j) + std::lgamma(alpha)) / 2 - std::lgamma(alpha + j));
+      if (j == 1) first = bound;
+      js = j;
+      if (j > 1 && bound < kNegligible * first) break;
+    }
+  }
+  if (rs >= kMostTerms || js >= kMostTerms) {
+    // Far outside the calibration (or a huge residual variance): the series do not settle.
+    // Short records are still summed pair by pair.
+    if (count > kMostPairDays) return std::nullopt;
+    return MeanLoadErrorByPairs(model, alpha, q);
+  }
+
+  const std::size_t rows = static_cast<std::size_t>(rs) + 1;
+  const std::size_t cols = static_cast<std::size_t>(js) + 1;
+  std::vector<double> moments(rows * cols, 0.0);
+  std::vector<double> phi(cols);
+  for (std::size_t i = 0; i < count; ++i) {
+    phi[0] = 1;
+    double next = std::exp(-u[i]);
+    for (std::size_t j = 1; j < cols; ++j) {
+      next *= u[i] / static_cast<double>(j);
+      phi[j] = next;
+    }
+    double power = w[i];
+    for (std::size_t r = 0; r < rows; ++r) {
+      double* row = &moments[r * cols];
+      for (std::size_t j = 0; j < cols; ++j) row[j] += power * phi[j];
+      power *= d[i];
+    }
+  }
+
+  std::vector<double> excess(cols * cols, 0.0);
+  for (std::size_t j = 1; j < cols; ++j) {
+    for (std::size_t l = j; l < cols; ++l) {
+      excess[j * cols + l] = excess[l * cols + j] =
+          PochhammerExcess(alpha, static_cast<int>(j), static_cast<int>(l));
+    }
+  }
+  const auto form = [&](const double* row) {
+    double sum = 0;
+    for (std::size_t j = 1; j < cols; ++j) {
+      for (std::size_t l = 1; l < cols; ++l) sum += excess[j * cols + l] * row[j] * row[l];
+    }
+    return sum;
+  };
+
+  double total = form(&moments[0]);
+  double gamma = std::expm1(sigma / n);
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (r == 1) gamma = std::exp(sigma / n);
+    if (r >= 1) gamma *= sigma / static_cast<double>(r);
+    const double* row = &moments[r * cols];
+    total += gamma * (row[0] * row[0] + form(row));
+  }
+  const double variance = std::exp(sigma) * std::max(total, 0.0);
+  const double error = std::sqrt(variance) / static_cast<double>(count);
+  if (!std::isfinite(error)) return std::nullopt;
+  return error;
+}
+
+std::optional<double> MeanLoadErrorByPairs(const RatingModel& model, double alpha,
+                                           std::span<const double> q) {
+  const std::size_t count = q.size();
+  if (count == 0) return std::nullopt;
+  const double sigma = model.s2;
+  const double n = static_cast<double>(model.n);
+  // (XᵀX)⁻¹ of the regressors (1, ln Q − centre).
+  const double mean = model.meanLnQ - model.centre;
+  const double a00 = 1 / n + mean * mean / model.sxx;
+  const double a01 = -mean / model.sxx;
+  const double a11 = 1 / model.sxx;
+  std::vector<double> x(count);
+  std::vector<double> beta(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    x[i] = std::log(q[i]) - model.centre;
+    beta[i] = (1 - (a00 + 2 * a01 * x[i] + a11 * x[i] * x[i])) / 2;
+  }
+  // Per day the terms u^j / j! of its series, and the ratios of the rising factorials.
+  constexpr std::size_t kTerms = 60;
+  std::vector<double> powers(count * kTerms);
+  for (std::size_t i = 0; i < count; ++i) {
+    double term = 1;
+    for (std::size_t j = 0; j < kTerms; ++j) {
+      powers[i * kTerms + j] = term;
+      term *= beta[i] * sigma / static_cast<double>(j + 1);
+    }
+  }
+  std::vector<double> ratio(kTerms * kTerms);
+  for (std::size_t j = 0; j < kTerms; ++j) {
+    for (std::size_t l = 0; l < kTerms; ++l) {
+      const double dj = static_cast<double>(j);
+      const double dl = static_cast<double>(l);
+      ratio[j * kTerms + l] = std::exp(std::lgamma(alpha + dj + dl) + std::lgamma(alpha) -
+                                       std::lgamma(alpha + dj) - std::lgamma(alpha + dl));
+    }
+  }
+  CompensatedSum sum;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const double xs = x[i] + x[k];
+      const double xb = 2 * model.b0 + model.b1 * xs;
+      const double quadratic = 4 * a00 + 4 * a01 * xs + a11 * xs * xs;
+      double h = 0;
+      for (std::size_t j = 0; j < kTerms; ++j) {
+        for (std::size_t l = 0; l < kTerms; ++l) {
+          h += powers[i * kTerms + j] * powers[k * kTerms + l] * ratio[j * kTerms + l];
+        }
+      }
+      sum.Add(std::exp(xb + sigma * quadratic / 2) * h - std::exp(xb + sigma));
+    }
+  }
+  const double error = std::sqrt(std::max(sum.value(), 0.0)) / static_cast<double>(count);
+  if (!std::isfinite(error)) return std::nullopt;
+  return error;
+}
+
+}  // namespace zark

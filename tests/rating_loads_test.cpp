@@ -1,0 +1,100 @@
+#include "rating_loads.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+/// Daily Q and C of a power law C = 3 Q^0.6 with a residual of the given size: deterministic,
+/// of mean near zero, so that the fit's numbers can be reasoned about.
+struct Series {
+  std::vector<double> q;
+  std::vector<double> c;
+};
+
+Series PowerLaw(int days, double residual) {
+  Series s;
+  for (int k = 0; k < days; ++k) {
+    const double q = std::exp(0.1 * k - 1.0);
+    s.q.push_back(q);
+    s.c.push_back(3 * std::pow(q, 0.6) * std::exp(residual * std::sin(1.7 * k)));
+  }
+  return s;
+}
+
+TEST(RatingLoads, ExactPowerLawHasItsCurveAndNoSpread) {
+  const Series s = PowerLaw(30, 0);
+  const auto model = zark::FitRatingModel(s.q, s.c);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->n, 30);
+  EXPECT_NEAR(model->a, 3, 1e-12);
+  EXPECT_NEAR(model->b, 0.6, 1e-13);
+  EXPECT_NEAR(model->rSquared.value(), 1, 1e-12);
+  EXPECT_LT(model->s2, 1e-28);
+  // The estimate is the curve itself, and its error is no rounding noise but near zero.
+  const double q = 2.5;
+  EXPECT_NEAR(zark::EstimateLoad(*model, zark::MvueAlpha(*model), q),
+              0.0864 * q * 3 * std::pow(q, 0.6), 1e-12);
+  const auto error = zark::MeanLoadError(*model, zark::MvueAlpha(*model), s.q);
+  ASSERT_TRUE(error);
+  EXPECT_LT(*error, 1e-12);
+}
+
+TEST(RatingLoads, NoFitWithoutTwoDischargesOrThreeDays) {
+  EXPECT_FALSE(zark::FitRatingModel(std::vector<double>{1, 2}, std::vector<double>{5, 6}));
+  EXPECT_FALSE(
+      zark::FitRatingModel(std::vector<double>{4, 4, 4, 4}, std::vector<double>{1, 2, 3, 4}));
+  // Days without both values above zero do not calibrate.
+  const double nan = std::nan("");
+  EXPECT_FALSE(zark::FitRatingModel(std::vector<double>{1, 2, 3, 0, nan},
+                                    std::vector<double>{1, 2, 0, 5, 5}));
+}
+
+TEST(RatingLoads, ConstantConcentrationHasNoRSquared) {
+  const auto model =
+      zark::FitRatingModel(std::vector<double>{1, 2, 4, 8}, std::vector<double>{7, 7, 7, 7});
+  ASSERT_TRUE(model);
+  EXPECT_FALSE(model->rSquared);
+  EXPECT_NEAR(model->a, 7, 1e-12);
+  EXPECT_NEAR(model->b, 0, 1e-14);
+}
+
+TEST(RatingLoads, HypergeometricSeriesKnownValues) {
+  // ₀F₁(; 1/2; z²/4) = cosh z, ₀F₁(; 3/2; z²/4) = sinh z / z.
+  EXPECT_NEAR(zark::Hypergeometric0F1(0.5, 0.25), std::cosh(1.0), 1e-15);
+  EXPECT_NEAR(zark::Hypergeometric0F1(1.5, 1.0), std::sinh(2.0) / 2, 1e-14);
+  EXPECT_NEAR(zark::Hypergeometric0F1(1.5, -1.0), std::sin(2.0) / 2, 1e-15);
+}
+
+TEST(RatingLoads, MvueIsFinneyEstimateOfTheMean) {
+  // With many days the MVUE factor tends to exp(s² (1 − V) / 2).
+  const Series s = PowerLaw(2000, 0.4);
+  const auto model = zark::FitRatingModel(s.q, s.c);
+  ASSERT_TRUE(model);
+  const double q = std::exp(4.0);
+  const double v = model->Leverage(std::log(q));
+  const double curve = std::exp(model->b0 + model->b1 * (std::log(q) - model->centre));
+  EXPECT_NEAR(zark::EstimateLoad(*model, zark::MvueAlpha(*model), q) / curve,
+              std::exp(model->s2 * (1 - v) / 2), 2e-4);
+}
+
+TEST(RatingLoads, ErrorFromSumsEqualsThePairSum) {
+  for (const double residual : {0.05, 0.5, 1.5}) {
+    const Series s = PowerLaw(40, residual);
+    const auto model = zark::FitRatingModel(s.q, s.c);
+    ASSERT_TRUE(model);
+    // Estimation days inside and beyond the calibration range (leverage above one).
+    std::vector<double> days;
+    for (int k = -30; k < 70; ++k) days.push_back(std::exp(0.07 * k - 1.5));
+    for (const double alpha : {zark::MvueAlpha(*model), zark::AmleAlpha(*model)}) {
+      const auto fast = zark::MeanLoadError(*model, alpha, days);
+      const auto plain = zark::MeanLoadErrorByPairs(*model, alpha, days);
+      ASSERT_TRUE(fast && plain) << residual;
+      EXPECT_NEAR(*fast / *plain, 1, 1e-9) << "residual " << residual << " alpha " << alpha;
+    }
+  }
+}
+
+}  // namespace

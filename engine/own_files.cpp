@@ -3,6 +3,7 @@
 #include "own_files.h"
 
 #include "check_table.h"
+#include "stats_run.h"
 #include "summary_formats.h"
 
 namespace zark {
@@ -40,6 +41,7 @@ bool IsPicture(std::string_view start) {
 std::optional<std::string_view> OwnFileKind(std::string_view start) {
   if (IsSummary(start)) return "a summary file";
   if (IsCheckTableText(start)) return "a completeness table";
+  if (IsStatsTableText(start)) return "a statistics table";
   if (IsPicture(start)) return "a picture";
   return std::nullopt;
 }

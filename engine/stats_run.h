@@ -1,0 +1,58 @@
+#pragma once
+
+#include "calculation_run.h"
+#include "check_run.h"
+#include "row_table.h"
+#include "station_stats.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zark {
+
+/// The table of a statistics run: one row per station file, or one per station file and year.
+class StatsTable {
+public:
+  StatsTable(TableFormat format, bool perYear);
+
+  /// Adds the row (or the rows by year) of one station file, named `file`. Gives what can be
+  /// written already (table.h).
+  std::string Add(const std::string& file, const StationStats& stats);
+  std::string Finish() { return m_table.Finish(); }
+
+  static std::vector<std::string> ColumnNames(bool perYear);
+
+private:
+  bool m_perYear;
+  RowTable m_table;
+};
+
+/// Whether a file's bytes begin with the header line of a statistics table, either kind.
+bool IsStatsTableText(std::string_view bytes);
+
+struct StatsRunOptions {
+  char decimalSeparator = '.';  ///< the one the position is read with
+  unsigned jobs = 1;
+  TableFormat format = TableFormat::Text;
+  bool perYear = false;
+  /// After a file that cannot be read, go on with the others; without it the run stops there
+  /// and the result file is not written.
+  bool keepGoing = false;
+  StatsOptions stats;
+};
+
+struct StatsRunCounts {
+  long errors = 0;  ///< files that cannot be read, and a failing result file
+};
+
+/// Computes the statistics of the station files and writes their table to `resultPath`
+/// (standard output when empty), in input order; a failing file is reported (as keepGoing
+/// says). A result path that leads to one of the inputs fails before
+/// anything is read.
+StatsRunCounts WriteStatsTable(const std::optional<std::filesystem::path>& resultPath,
+                               const std::vector<SummaryInput>& inputs,
+                               const StatsRunOptions& options, CheckReport& report);
+
+}  // namespace zark

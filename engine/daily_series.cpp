@@ -25,10 +25,28 @@ constexpr long kLastYear = 9999;
 
 /// The value of a Q, C or L text when it is valid, else kNoValue.
 double ValidValue(std::string_view text) {
+  // The common plain decimal is read at once (without blanks before it, which a number written
+  // in full does not have).
+  double simple = 0;
+  if (!text.empty() && text[0] != ' ' && text[0] != '\t' && text[0] != '\n' &&
+      detail::SimpleDecimal(text, simple)) {
+    return simple >= 0 ? simple : kNoValue;
+  }
   if (WrittenUnit(text) == kNotANumber) return kNoValue;
   const auto value = NumberFromText(text);
   if (!value || !(*value >= 0)) return kNoValue;
   return *value;
+}
+
+/// The value of a field of one to four plain digits, or -1.
+int PlainDigits(std::string_view text) {
+  if (text.empty() || text.size() > 4) return -1;
+  int value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return -1;
+    value = value * 10 + (ch - '0');
+  }
+  return value;
 }
 
 class RecordLines : public StationLineObserver {
@@ -42,8 +60,21 @@ public:
     };
     SeriesLine line;
     line.line = data.index + 1;
-    if (const auto day = CalendarDayOfFields(field(2), field(3), field(4))) {
-      line.day = static_cast<std::int32_t>(*day);
+    // The common date of plain digits in a year of the line before is read at once; the rule
+    // is CalendarDayOfFields's.
+    const std::string_view year = field(2);
+    const int month = PlainDigits(field(3));
+    const int day = PlainDigits(field(4));
+    if (year == m_yearText && m_year > 0 && month >= 1 && month <= 12 && day >= 1 &&
+        day <= DaysInMonth(m_year, month)) {
+      line.day = static_cast<std::int32_t>(DayNumber(m_year, month, day));
+    } else if (const auto number = CalendarDayOfFields(year, field(3), field(4))) {
+      line.day = static_cast<std::int32_t>(*number);
+    }
+    if (year != m_yearText) {
+      m_yearText = year;
+      const auto whole = WholeWrittenInFull(year);
+      m_year = whole && *whole >= kFirstYear && *whole <= kLastYear ? *whole : 0;
     }
     line.q = ValidValue(field(5));
     line.c = ValidValue(field(6));
@@ -54,6 +85,8 @@ public:
 
 private:
   std::vector<SeriesLine>& m_into;
+  std::string_view m_yearText{"\n"};  // no field holds a line end: the first year is read
+  long m_year = 0;                    ///< of m_yearText; 0 when it is no year from 1 to 9999
 };
 
 }  // namespace
@@ -73,7 +106,8 @@ StationRecord ParseStationRecord(std::string_view bytes, const std::string& path
                                  char decimalSeparator) {
   StationRecord record;
   RecordLines observer(record.lines);
-  const StationFile station = ParseStationFile(bytes, path, decimalSeparator, observer);
+  const StationDescription station =
+      ParseStationDescription(bytes, path, decimalSeparator, observer);
   record.header.name = std::string(TrimBlanks(station.nameText));
   record.header.stationId = std::string(TrimBlanks(station.idText));
   record.header.areaKm2 = station.area;

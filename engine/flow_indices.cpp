@@ -7,26 +7,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zark {
 
 namespace {
 
 constexpr int kBlockDays = 5;
+
+/// a + b as the rounded sum and its exact error (Knuth's TwoSum).
+std::pair<double, double> TwoSum(double a, double b) {
+  const double sum = a + b;
+  const double bPart = sum - a;
+  const double aPart = sum - bPart;
+  return {sum, (a - aPart) + (b - bPart)};
+}
 constexpr double kTurningFactor = 0.9;
 constexpr std::size_t kShortestRun = 31;
 constexpr std::size_t kMirrored = 30;
 
-/// One pass of the Lyne–Hollick filter over `x`: quickflow f starts at the first value and
-/// follows f_i = α f_{i−1} + (1 + α)/2 (x_i − x_{i−1}); baseflow is x − f where f > 0, else x.
-std::vector<double> FilterPass(const std::vector<double>& x, double alpha) {
-  std::vector<double> base(x.size());
+/// One pass of the Lyne–Hollick filter over `x`, forward or backward, which it replaces by its
+/// baseflow: quickflow f starts at the first value met and follows
+/// f_i = α f_{i−1} + (1 + α)/2 (x_i − x_{i−1}); baseflow is x − f where f > 0, else x.
+void FilterPass(std::vector<double>& x, double alpha, bool backward) {
+  const std::size_t n = x.size();
   double quick = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    quick = i == 0 ? x[0] : alpha * quick + (1 + alpha) / 2 * (x[i] - x[i - 1]);
-    base[i] = quick > 0 ? x[i] - quick : x[i];
+  double previous = 0;
+  for (std::size_t step = 0; step < n; ++step) {
+    const std::size_t i = backward ? n - 1 - step : step;
+    const double value = x[i];
+    quick = step == 0 ? value : alpha * quick + (1 + alpha) / 2 * (value - previous);
+    previous = value;
+    x[i] = quick > 0 ? value - quick : value;
   }
-  return base;
 }
 
 /// The baseflow index of one run of valid days, or none when it carries no flow.
@@ -38,11 +51,10 @@ std::optional<double> RunIndexLh(std::span<const double> run, double alpha) {
   padded.insert(padded.end(), run.begin(), run.end());
   for (std::size_t k = 1; k <= kMirrored; ++k) padded.push_back(run[n - 1 - k]);
 
-  std::vector<double> base = FilterPass(padded, alpha);
-  std::reverse(base.begin(), base.end());
-  base = FilterPass(base, alpha);
-  std::reverse(base.begin(), base.end());
-  base = FilterPass(base, alpha);
+  std::vector<double>& base = padded;
+  FilterPass(base, alpha, false);
+  FilterPass(base, alpha, true);
+  FilterPass(base, alpha, false);
 
   CompensatedSum baseflow;
   CompensatedSum flow;
@@ -65,20 +77,67 @@ std::optional<double> QuantileType7(std::span<const double> sorted, double q) {
   return sorted[k] + (h - whole) * (sorted[k + 1] - sorted[k]);
 }
 
+std::vector<std::optional<double>> SelectQuantilesType7(std::vector<double>& values,
+                                                        std::span<const double> probabilities) {
+  std::vector<std::optional<double>> quantiles(probabilities.size());
+  if (values.empty()) return quantiles;
+  std::vector<std::size_t> order(probabilities.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return probabilities[a] < probabilities[b]; });
+  // Each place is selected among the values above the place before; the value after a place
+  // is the least of those above it.
+  std::size_t from = 0;
+  const auto begin = values.begin();
+  for (const std::size_t k : order) {
+    const double h = static_cast<double>(values.size() - 1) * probabilities[k];
+    const double whole = std::floor(h);
+    const auto place = static_cast<std::size_t>(whole);
+    if (place >= from) {
+      std::nth_element(begin + static_cast<std::ptrdiff_t>(from),
+                       begin + static_cast<std::ptrdiff_t>(place), values.end());
+      from = place;
+    }
+    const double low = values[place];
+    if (place + 1 >= values.size() || h == whole) {
+      quantiles[k] = low;
+      continue;
+    }
+    const double high =
+        *std::min_element(begin + static_cast<std::ptrdiff_t>(place) + 1, values.end());
+    quantiles[k] = low + (h - whole) * (high - low);
+  }
+  return quantiles;
+}
+
 std::vector<double> MovingMeans(std::span<const double> values, int n) {
-  const long days = static_cast<long>(values.size());
-  const long before = (n - 1) / 2;
-  const long after = n - 1 - before;
-  std::vector<double> means(values.size(), std::nan(""));
-  // Days since the last missing one, to know at once whether a window is whole.
-  long validRun = 0;
-  for (long end = 0; end < days; ++end) {
-    validRun = std::isnan(values[static_cast<std::size_t>(end)]) ? 0 : validRun + 1;
-    const long centre = end - after;
-    if (validRun < n || centre - before < 0) continue;
-    CompensatedSum sum;
-    for (long k = centre - before; k <= end; ++k) sum.Add(values[static_cast<std::size_t>(k)]);
-    means[static_cast<std::size_t>(centre)] = sum.DividedBy(n);
+  const std::size_t days = values.size();
+  const auto before = static_cast<std::size_t>((n - 1) / 2);
+  const auto after = static_cast<std::size_t>(n) - 1 - before;
+  std::vector<double> means(days, std::nan(""));
+  // Running sums as unevaluated pairs (sum, error), formed exactly with TwoSum, so that a
+  // window's sum is the difference of two of them to nearly twice double precision. Missing
+  // days add nothing: no window that holds one is formed.
+  std::vector<double> sums(days + 1, 0.0);
+  std::vector<double> errors(days + 1, 0.0);
+  std::vector<std::size_t> missingUpTo(days + 1, 0);
+  for (std::size_t k = 0; k < days; ++k) {
+    const bool missing = std::isnan(values[k]);
+    const double value = missing ? 0 : values[k];
+    const auto [sum, error] = TwoSum(sums[k], value);
+    sums[k + 1] = sum;
+    errors[k + 1] = errors[k] + error;
+    missingUpTo[k + 1] = missingUpTo[k] + missing;
+  }
+  for (std::size_t centre = before; centre + after < days; ++centre) {
+    const std::size_t first = centre - before;
+    const std::size_t end = centre + after + 1;
+    if (missingUpTo[end] != missingUpTo[first]) continue;
+    const auto [sum, error] = TwoSum(sums[end], -sums[first]);
+    CompensatedSum window;
+    window.Add(sum);
+    window.Add(error + (errors[end] - errors[first]));
+    means[centre] = window.DividedBy(n);
   }
   return means;
 }

@@ -10,6 +10,11 @@ namespace zark {
 /// h = (n − 1) q, x_⌊h⌋+1 + (h − ⌊h⌋)(x_⌊h⌋+2 − x_⌊h⌋+1), counting from 1. None for no values.
 std::optional<double> QuantileType7(std::span<const double> sorted, double q);
 
+/// QuantileType7 of each of `probabilities` (in any order), found by selection instead of a
+/// sort; the order of `values` changes.
+std::vector<std::optional<double>> SelectQuantilesType7(std::vector<double>& values,
+                                                        std::span<const double> probabilities);
+
 /// The n-day moving means of a daily series (NaN where a value is missing): entry k is the mean
 /// of the n days around day k, (n − 1) / 2 before it and the rest after it (an odd n centred,
 /// an even n with one day more after). NaN where a day of the window is missing or lies

@@ -290,6 +290,13 @@ int WrittenUnit(std::string_view text) {
 }
 
 std::optional<long> WholeWrittenInFull(std::string_view text) {
+  // Plain digits, as dates are nearly always written, are read at once.
+  if (!text.empty() && text.size() <= 9 &&
+      std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+    long value = 0;
+    for (char ch : text) value = value * 10 + (ch - '0');
+    return value;
+  }
   if (WrittenUnit(text) == kNotANumber) return std::nullopt;
   const auto value = NumberFromText(text);
   if (!value || *value != std::nearbyint(*value) || std::fabs(*value) > 1e9) return std::nullopt;

@@ -138,10 +138,58 @@ double EstimateLoad(const RatingModel& model, double alpha, double q) {
          Hypergeometric0F1(alpha, alpha * model.s2 * beta);
 }
 
+std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const double> lnQ) {
+  const double alphas[] = {MvueAlpha(model), AmleAlpha(model)};
+  std::vector<double> beta(lnQ.size());
+  double largest = 0;
+  for (std::size_t i = 0; i < lnQ.size(); ++i) {
+    beta[i] = (1 - model.Leverage(lnQ[i])) / 2;
+    largest = std::max(largest, std::fabs(model.s2 * beta[i]));
+  }
+  // The coefficients 1 / ((α)_k k!) of each series, as far as the largest argument needs;
+  // Horner's rule then sums each day's series without a division.
+  std::vector<double> coefficients[2];
+  for (int a = 0; a < 2; ++a) {
+    const double alpha = alphas[a];
+    const double z = alpha * largest;
+    double coefficient = 1;
+    double term = 1;
+    coefficients[a].push_back(1);
+    for (int k = 1; k < kMostTerms && term > kNegligible; ++k) {
+      coefficient /= (alpha + k - 1) * k;
+      term = coefficient * std::pow(z, k);
+      coefficients[a].push_back(coefficient);
+    }
+  }
+  const auto series = [&](int a, double z) {
+    if (static_cast<int>(coefficients[a].size()) >= kMostTerms)
+      return Hypergeometric0F1(alphas[a], z);
+    double sum = 0;
+    for (auto c = coefficients[a].rbegin(); c != coefficients[a].rend(); ++c) sum = sum * z + *c;
+    return sum;
+  };
+  std::vector<DayLoads> loads(lnQ.size());
+  for (std::size_t i = 0; i < lnQ.size(); ++i) {
+    const double curve = std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre));
+    const double t = model.s2 * beta[i];
+    loads[i] = {curve * series(0, alphas[0] * t), curve * series(1, alphas[1] * t),
+                curve * model.smearing};
+  }
+  return loads;
+}
+
 std::optional<double> MeanLoadError(const RatingModel& model, double alpha,
-                                    std::span<const double> q) {
-  const std::size_t count = q.size();
-  if (count == 0) return std::nullopt;
+                                    std::span<const double> lnQ) {
+  const double alphas[] = {alpha};
+  return MeanLoadErrors(model, alphas, lnQ)[0];
+}
+
+std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
+                                                  std::span<const double> alphas,
+                                                  std::span<const double> lnQ) {
+  std::vector<std::optional<double>> errors(alphas.size());
+  const std::size_t count = lnQ.size();
+  if (count == 0) return errors;
   const double sigma = model.s2;
   const double n = static_cast<double>(model.n);
   const double root = std::sqrt(model.sxx);
@@ -152,15 +200,14 @@ std::optional<double> MeanLoadError(const RatingModel& model, double alpha,
   double largestD2 = 0;
   double largestU = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const double lnQ = std::log(q[i]);
-    w[i] = std::exp(model.b0 + model.b1 * (lnQ - model.centre));
-    d[i] = (lnQ - model.meanLnQ) / root;
-    u[i] = sigma * (1 - model.Leverage(lnQ)) / 2;
-    if (!std::isfinite(w[i]) || !std::isfinite(u[i])) return std::nullopt;
+    w[i] = std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre));
+    d[i] = (lnQ[i] - model.meanLnQ) / root;
+    u[i] = sigma * (1 - model.Leverage(lnQ[i])) / 2;
+    if (!std::isfinite(w[i]) || !std::isfinite(u[i])) return errors;
     largestD2 = std::max(largestD2, d[i] * d[i]);
     largestU = std::max(largestU, std::fabs(u[i]));
   }
-  if (sigma == 0) return 0.0;
+  if (sigma == 0) return std::vector<std::optional<double>>(alphas.size(), 0.0);
 
   // Terms of the series in r: (σ d²)^r / r!, left out from where they fall below the zeroth.
   const double t = sigma * largestD2;
@@ -171,24 +218,30 @@ std::optional<double> MeanLoadError(const RatingModel& model, double alpha,
     ++rs;
   }
   // Terms in j: u^j / j! · √((α)_{2j} / (α)_j²), a bound of the j-th row of the form, left out
-  // from where they fall below the first.
+  // from where they fall below the first; the moments serve every α, so the most terms any
+  // needs.
   int js = 0;
   if (largestU > 0) {
-    double first = 0;
-    for (int j = 1; j <= kMostTerms; ++j) {
-      const double bound =
-          std::exp(j * std::log(largestU) - std::lgamma(j + 1.0) +
-                   (std::lgamma(alpha + 2 * j) + std::lgamma(alpha)) / 2 - std::lgamma(alpha + j));
-      if (j == 1) first = bound;
-      js = j;
-      if (j > 1 && bound < kNegligible * first) break;
+    for (const double alpha : alphas) {
+      double first = 0;
+      for (int j = 1; j <= kMostTerms; ++j) {
+        const double bound = std::exp(j * std::log(largestU) - std::lgamma(j + 1.0) +
+                                      (std::lgamma(alpha + 2 * j) + std::lgamma(alpha)) / 2 -
+                                      std::lgamma(alpha + j));
+        if (j == 1) first = bound;
+        js = std::max(js, j);
+        if (j > 1 && bound < kNegligible * first) break;
+      }
     }
   }
   if (rs >= kMostTerms || js >= kMostTerms) {
     // Far outside the calibration (or a huge residual variance): the series do not settle.
     // Short records are still summed pair by pair.
-    if (count > kMostPairDays) return std::nullopt;
-    return MeanLoadErrorByPairs(model, alpha, q);
+    if (count > kMostPairDays) return errors;
+    for (std::size_t a = 0; a < alphas.size(); ++a) {
+      errors[a] = MeanLoadErrorByPairs(model, alphas[a], lnQ);
+    }
+    return errors;
   }
 
   const std::size_t rows = static_cast<std::size_t>(rs) + 1;
@@ -211,37 +264,38 @@ std::optional<double> MeanLoadError(const RatingModel& model, double alpha,
   }
 
   std::vector<double> excess(cols * cols, 0.0);
-  for (std::size_t j = 1; j < cols; ++j) {
-    for (std::size_t l = j; l < cols; ++l) {
-      excess[j * cols + l] = excess[l * cols + j] =
-          PochhammerExcess(alpha, static_cast<int>(j), static_cast<int>(l));
-    }
-  }
-  const auto form = [&](const double* row) {
-    double sum = 0;
+  for (std::size_t a = 0; a < alphas.size(); ++a) {
     for (std::size_t j = 1; j < cols; ++j) {
-      for (std::size_t l = 1; l < cols; ++l) sum += excess[j * cols + l] * row[j] * row[l];
+      for (std::size_t l = j; l < cols; ++l) {
+        excess[j * cols + l] = excess[l * cols + j] =
+            PochhammerExcess(alphas[a], static_cast<int>(j), static_cast<int>(l));
+      }
     }
-    return sum;
-  };
-
-  double total = form(&moments[0]);
-  double gamma = std::expm1(sigma / n);
-  for (std::size_t r = 0; r < rows; ++r) {
-    if (r == 1) gamma = std::exp(sigma / n);
-    if (r >= 1) gamma *= sigma / static_cast<double>(r);
-    const double* row = &moments[r * cols];
-    total += gamma * (row[0] * row[0] + form(row));
+    const auto form = [&](const double* row) {
+      double sum = 0;
+      for (std::size_t j = 1; j < cols; ++j) {
+        for (std::size_t l = 1; l < cols; ++l) sum += excess[j * cols + l] * row[j] * row[l];
+      }
+      return sum;
+    };
+    double total = form(&moments[0]);
+    double gamma = std::expm1(sigma / n);
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (r == 1) gamma = std::exp(sigma / n);
+      if (r >= 1) gamma *= sigma / static_cast<double>(r);
+      const double* row = &moments[r * cols];
+      total += gamma * (row[0] * row[0] + form(row));
+    }
+    const double variance = std::exp(sigma) * std::max(total, 0.0);
+    const double error = std::sqrt(variance) / static_cast<double>(count);
+    if (std::isfinite(error)) errors[a] = error;
   }
-  const double variance = std::exp(sigma) * std::max(total, 0.0);
-  const double error = std::sqrt(variance) / static_cast<double>(count);
-  if (!std::isfinite(error)) return std::nullopt;
-  return error;
+  return errors;
 }
 
 std::optional<double> MeanLoadErrorByPairs(const RatingModel& model, double alpha,
-                                           std::span<const double> q) {
-  const std::size_t count = q.size();
+                                           std::span<const double> lnQ) {
+  const std::size_t count = lnQ.size();
   if (count == 0) return std::nullopt;
   const double sigma = model.s2;
   const double n = static_cast<double>(model.n);
@@ -253,7 +307,7 @@ std::optional<double> MeanLoadErrorByPairs(const RatingModel& model, double alph
   std::vector<double> x(count);
   std::vector<double> beta(count);
   for (std::size_t i = 0; i < count; ++i) {
-    x[i] = std::log(q[i]) - model.centre;
+    x[i] = lnQ[i] - model.centre;
     beta[i] = (1 - (a00 + 2 * a01 * x[i] + a11 * x[i] * x[i])) / 2;
   }
   // Per day the terms u^j / j! of its series, and the ratios of the rising factorials.

@@ -49,15 +49,32 @@ double AmleAlpha(const RatingModel& model);
 /// β = (1 − leverage) / 2.
 double EstimateLoad(const RatingModel& model, double alpha, double q);
 
-/// The standard error of the mean of the bias-corrected estimates of the days with discharges
-/// `q` (each above zero), from the covariances of every pair of days. Formed from sums over the
-/// days, without the pairs; none when it cannot be formed in double precision.
+/// A day's estimates: both bias corrections and Duan's smearing.
+struct DayLoads {
+  double mvue = 0;
+  double amle = 0;
+  double duan = 0;
+};
+
+/// The estimates of the days whose discharges have the natural logarithms `lnQ`, as
+/// EstimateLoad gives them for each α, with the series of ₀F₁ summed from coefficients that the
+/// days share.
+std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const double> lnQ);
+
+/// The standard error of the mean of the bias-corrected estimates of the days whose discharges
+/// have the natural logarithms `lnQ`, from the covariances of every pair of days. Formed from sums
+/// over the days, without the pairs; none when it cannot be formed in double precision.
 std::optional<double> MeanLoadError(const RatingModel& model, double alpha,
-                                    std::span<const double> q);
+                                    std::span<const double> lnQ);
+
+/// MeanLoadError for each of `alphas`, from one pass over the days.
+std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
+                                                  std::span<const double> alphas,
+                                                  std::span<const double> lnQ);
 
 /// The same from the sum over every pair of days, as the covariance is defined; for checking
 /// the sums on short series.
 std::optional<double> MeanLoadErrorByPairs(const RatingModel& model, double alpha,
-                                           std::span<const double> q);
+                                           std::span<const double> lnQ);
 
 }  // namespace zark

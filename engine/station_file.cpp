@@ -292,6 +292,13 @@ private:
   StationFile& m_station;
 };
 
+/// Keeps no value: for readers that take the values from an observer.
+class NoSeries {
+public:
+  void Day(long, float, float, float) {}
+  void End() {}
+};
+
 /// Keeps the values that are not missing, in file order (StationValues). Each value is written
 /// and kept by moving the end past it or not, without a branch on whether it is missing. The
 /// buffers start at a size for lines of 32 bytes and double when a line would not fit.
@@ -558,6 +565,22 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path,
 StationFile ParseStationFile(std::string_view bytes, const std::string& path, char decimalSeparator,
                              StationLineObserver& observer) {
   return Parse(bytes, path, decimalSeparator, &observer);
+}
+
+ZARK_ALSO_FOR_X86_64_V3 StationDescription ParseStationDescription(std::string_view bytes,
+                                                                   const std::string& path,
+                                                                   char decimalSeparator,
+                                                                   StationLineObserver& observer) {
+  const Failures fail(path);
+  StationDescription station;
+  LineReader lines(bytes);
+  std::string_view header[kHeaderLines];
+  ReadHeaderLines(lines, bytes, header, fail);
+  ReadHeader(header, decimalSeparator, station, fail);
+  observer.Header(header, station);
+  NoSeries series;
+  station.lineCount = ReadDataLines(lines.Rest(), station, series, &observer, fail);
+  return station;
 }
 
 ZARK_ALSO_FOR_X86_64_V3 StationValues ParseStationValues(std::string_view bytes,

@@ -124,4 +124,9 @@ public:
 StationFile ParseStationFile(std::string_view bytes, const std::string& path, char decimalSeparator,
                              StationLineObserver& observer);
 
+/// ParseStationFile without the series: the description, and each line shown to `observer`.
+/// It reads and fails exactly as ParseStationFile does.
+StationDescription ParseStationDescription(std::string_view bytes, const std::string& path,
+                                           char decimalSeparator, StationLineObserver& observer);
+
 }  // namespace zark

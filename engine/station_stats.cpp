@@ -35,11 +35,6 @@ long FirstDayOfYear(long year, int yearStart) {
   return yearStart == 1 ? DayNumber(year, 1, 1) : DayNumber(year - 1, yearStart, 1);
 }
 
-/// Flows exceeded p % of the time, from the ascending valid flows.
-std::optional<double> Exceeded(const std::vector<double>& sorted, double pct) {
-  return QuantileType7(sorted, (100 - pct) / 100);
-}
-
 std::vector<double> ValidValues(std::span<const double> values) {
   std::vector<double> valid;
   for (double value : values) {
@@ -89,20 +84,28 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   stats.lastDay = series.firstDay + series.days() - 1;
 
   std::vector<long> yearOfDay(days);
+  long year = YearOfDay(series.firstDay, options.yearStart);
+  long nextYearStarts = FirstDayOfYear(year + 1, options.yearStart);
   for (std::size_t k = 0; k < days; ++k) {
-    yearOfDay[k] = YearOfDay(series.firstDay + static_cast<long>(k), options.yearStart);
+    if (series.firstDay + static_cast<long>(k) == nextYearStarts) {
+      ++year;
+      nextYearStarts = FirstDayOfYear(year + 1, options.yearStart);
+    }
+    yearOfDay[k] = year;
   }
 
   // Flow indices.
   std::vector<double> flows = ValidValues(series.q);
   stats.daysQ = static_cast<long>(flows.size());
   stats.qMean = Finite(CompensatedMean(flows));
-  std::sort(flows.begin(), flows.end());
-  stats.q5 = Exceeded(flows, 5);
-  stats.q10 = Exceeded(flows, 10);
-  stats.q50 = Exceeded(flows, 50);
-  stats.q90 = Exceeded(flows, 90);
-  stats.q95 = Exceeded(flows, 95);
+  // Flows exceeded p % of the days: the (100 − p) % quantiles.
+  const double kExceeded[] = {0.95, 0.90, 0.50, 0.10, 0.05};
+  const auto quantiles = SelectQuantilesType7(flows, kExceeded);
+  stats.q5 = quantiles[0];
+  stats.q10 = quantiles[1];
+  stats.q50 = quantiles[2];
+  stats.q90 = quantiles[3];
+  stats.q95 = quantiles[4];
   const std::vector<double> means7 = MovingMeans(series.q, 7);
   stats.mam1 = MeanOfAnnualExtremes(series.q, yearOfDay, true);
   stats.mam7 = MeanOfAnnualExtremes(means7, yearOfDay, true);
@@ -114,35 +117,49 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   // Loads.
   stats.rating = FitRatingModel(series.q, series.c);
   for (std::size_t k = 0; k < days; ++k) stats.ratingDays += series.q[k] > 0 && series.c[k] > 0;
+  // The estimation days, and their estimates when there is a curve.
   std::vector<double> estimationQ;
+  std::vector<double> lnQ;
+  for (std::size_t k = 0; k < days; ++k) {
+    if (!(series.q[k] > 0)) continue;
+    estimationQ.push_back(series.q[k]);
+    lnQ.push_back(std::log(series.q[k]));
+  }
   std::vector<double> mvue(days, kNoValue);
+  if (stats.rating && !lnQ.empty()) {
+    const std::vector<DayLoads> estimates = EstimateLoads(*stats.rating, lnQ);
+    CompensatedSum sumMvue, sumAmle, sumDuan;
+    for (std::size_t k = 0, i = 0; k < days; ++k) {
+      if (!(series.q[k] > 0)) continue;
+      const DayLoads& day = estimates[i++];
+      mvue[k] = day.mvue;
+      sumMvue.Add(day.mvue);
+      sumAmle.Add(day.amle);
+      sumDuan.Add(day.duan);
+    }
+    const double n = static_cast<double>(lnQ.size());
+    stats.loadMvue = Finite(sumMvue.DividedBy(n));
+    stats.loadAmle = Finite(sumAmle.DividedBy(n));
+    stats.loadDuan = Finite(sumDuan.DividedBy(n));
+    const double alphas[] = {MvueAlpha(*stats.rating), AmleAlpha(*stats.rating)};
+    const auto errors = MeanLoadErrors(*stats.rating, alphas, lnQ);
+    stats.loadMvueError = Finite(errors[0]);
+    stats.loadAmleError = Finite(errors[1]);
+  }
   std::vector<double> filled(days, kNoValue);
   std::vector<bool> estimated(days, false);
-  CompensatedSum sumMvue, sumAmle, sumDuan, sumObserved, sumFilled, sumEstimated;
+  CompensatedSum sumObserved, sumFilled, sumEstimated;
   long observedDays = 0;
   long filledDays = 0;
-  const double alphaMvue = stats.rating ? MvueAlpha(*stats.rating) : 0;
-  const double alphaAmle = stats.rating ? AmleAlpha(*stats.rating) : 0;
   for (std::size_t k = 0; k < days; ++k) {
-    const double q = series.q[k];
     const double l = series.l[k];
-    const bool estimation = q > 0;
-    if (estimation && stats.rating) {
-      mvue[k] = EstimateLoad(*stats.rating, alphaMvue, q);
-      sumMvue.Add(mvue[k]);
-      sumAmle.Add(EstimateLoad(*stats.rating, alphaAmle, q));
-      sumDuan.Add(
-          std::exp(stats.rating->b0 + stats.rating->b1 * (std::log(q) - stats.rating->centre)) *
-          stats.rating->smearing);
-    }
     if (!std::isnan(l)) {
       filled[k] = l;
     } else if (!std::isnan(mvue[k])) {
       filled[k] = mvue[k];
       estimated[k] = true;
     }
-    if (!estimation) continue;
-    estimationQ.push_back(q);
+    if (!(series.q[k] > 0)) continue;
     if (!std::isnan(l)) {
       sumObserved.Add(l);
       ++observedDays;
@@ -152,14 +169,6 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
       if (estimated[k]) sumEstimated.Add(filled[k]);
       ++filledDays;
     }
-  }
-  const double estimationDays = static_cast<double>(estimationQ.size());
-  if (stats.rating && !estimationQ.empty()) {
-    stats.loadMvue = Finite(sumMvue.DividedBy(estimationDays));
-    stats.loadAmle = Finite(sumAmle.DividedBy(estimationDays));
-    stats.loadDuan = Finite(sumDuan.DividedBy(estimationDays));
-    stats.loadMvueError = Finite(MeanLoadError(*stats.rating, alphaMvue, estimationQ));
-    stats.loadAmleError = Finite(MeanLoadError(*stats.rating, alphaAmle, estimationQ));
   }
   if (observedDays > 0) stats.loadObserved = Finite(sumObserved.DividedBy(observedDays));
   if (filledDays > 0) {
@@ -172,10 +181,15 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   for (std::size_t k = 0; k < days; ++k) {
     if (series.q[k] > 0 && !std::isnan(filled[k])) loads.push_back(filled[k]);
   }
-  std::sort(loads.begin(), loads.end(), std::greater<>());
   if (!loads.empty() && sumFilled.value() > 0) {
     const double total = sumFilled.value();
     const double n = static_cast<double>(loads.size());
+    // The largest loads in descending order, sorted only as far as they are needed: the top
+    // tenth first, then the rest when half the load is not reached within it.
+    const auto tenth = static_cast<std::size_t>(std::ceil(0.10 * n));
+    std::nth_element(loads.begin(), loads.begin() + static_cast<std::ptrdiff_t>(tenth - 1),
+                     loads.end(), std::greater<>());
+    std::sort(loads.begin(), loads.begin() + static_cast<std::ptrdiff_t>(tenth), std::greater<>());
     const auto top = [&](double share) {
       const auto k = static_cast<std::size_t>(std::ceil(share * n));
       CompensatedSum sum;
@@ -186,6 +200,8 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     stats.loadTop10Pct = top(0.10);
     CompensatedSum sum;
     for (std::size_t k = 0; k < loads.size(); ++k) {
+      if (k == tenth)
+        std::sort(loads.begin() + static_cast<std::ptrdiff_t>(k), loads.end(), std::greater<>());
       sum.Add(loads[k]);
       if (sum.value() >= total / 2) {
         stats.daysHalfLoadPct = Finite(100 * static_cast<double>(k + 1) / n);
@@ -258,9 +274,9 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     year.complete = year.days == length && 100 * static_cast<double>(filledWithQ) >=
                                                options.minCompletePct * static_cast<double>(length);
     year.qMean = Finite(CompensatedMean(yearFlows));
-    std::sort(yearFlows.begin(), yearFlows.end());
-    if (!yearFlows.empty()) year.qMax = yearFlows.back();
-    year.q95 = Exceeded(yearFlows, 95);
+    if (!yearFlows.empty()) year.qMax = *std::max_element(yearFlows.begin(), yearFlows.end());
+    const double kLowFlow[] = {0.05};
+    year.q95 = SelectQuantilesType7(yearFlows, kLowFlow)[0];
     if (!std::isnan(least7)) year.min7 = least7;
     if (anyObserved) year.loadObserved = Finite(observed.value());
     if (anyFilled) {

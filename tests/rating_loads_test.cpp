@@ -14,6 +14,12 @@ struct Series {
   std::vector<double> c;
 };
 
+std::vector<double> Logs(const std::vector<double>& values) {
+  std::vector<double> logs;
+  for (double value : values) logs.push_back(std::log(value));
+  return logs;
+}
+
 Series PowerLaw(int days, double residual) {
   Series s;
   for (int k = 0; k < days; ++k) {
@@ -37,7 +43,7 @@ TEST(RatingLoads, ExactPowerLawHasItsCurveAndNoSpread) {
   const double q = 2.5;
   EXPECT_NEAR(zark::EstimateLoad(*model, zark::MvueAlpha(*model), q),
               0.0864 * q * 3 * std::pow(q, 0.6), 1e-12);
-  const auto error = zark::MeanLoadError(*model, zark::MvueAlpha(*model), s.q);
+  const auto error = zark::MeanLoadError(*model, zark::MvueAlpha(*model), Logs(s.q));
   ASSERT_TRUE(error);
   EXPECT_LT(*error, 1e-12);
 }
@@ -80,14 +86,32 @@ TEST(RatingLoads, MvueIsFinneyEstimateOfTheMean) {
               std::exp(model->s2 * (1 - v) / 2), 2e-4);
 }
 
+TEST(RatingLoads, EstimatesOfManyDaysAreThoseOfEachDay) {
+  const Series s = PowerLaw(50, 0.8);
+  const auto model = zark::FitRatingModel(s.q, s.c);
+  ASSERT_TRUE(model);
+  const std::vector<double> q{0.01, 0.5, 3, 40, 900};
+  const auto loads = zark::EstimateLoads(*model, Logs(q));
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    EXPECT_NEAR(loads[i].mvue / zark::EstimateLoad(*model, zark::MvueAlpha(*model), q[i]), 1,
+                1e-14);
+    EXPECT_NEAR(loads[i].amle / zark::EstimateLoad(*model, zark::AmleAlpha(*model), q[i]), 1,
+                1e-14);
+    EXPECT_NEAR(
+        loads[i].duan /
+            (model->smearing * std::exp(model->b0 + model->b1 * (std::log(q[i]) - model->centre))),
+        1, 1e-15);
+  }
+}
+
 TEST(RatingLoads, ErrorFromSumsEqualsThePairSum) {
   for (const double residual : {0.05, 0.5, 1.5}) {
     const Series s = PowerLaw(40, residual);
     const auto model = zark::FitRatingModel(s.q, s.c);
     ASSERT_TRUE(model);
-    // Estimation days inside and beyond the calibration range (leverage above one).
+    // Estimation days (their ln Q) inside and beyond the calibration range (leverage above one).
     std::vector<double> days;
-    for (int k = -30; k < 70; ++k) days.push_back(std::exp(0.07 * k - 1.5));
+    for (int k = -30; k < 70; ++k) days.push_back(0.07 * k - 1.5);
     for (const double alpha : {zark::MvueAlpha(*model), zark::AmleAlpha(*model)}) {
       const auto fast = zark::MeanLoadError(*model, alpha, days);
       const auto plain = zark::MeanLoadErrorByPairs(*model, alpha, days);

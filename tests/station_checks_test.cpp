@@ -113,6 +113,12 @@ TEST(StationChecks, EachKindOfWarning) {
       {{{1, "GAUGE7 2001.5 1 2 10 100 0 86.4 "}},
        {warning(11, "year 2001.5 is not a whole number from 1 to 9999 [invalid-date]")}},
       {{{1, "GAUGE7 2001 1 2 10 100 0 86.4 9th "}}, {}},
+      // Whole numbers written in full are dates, as the pictures and statistics read them.
+      {{{1, "GAUGE7 2001 1.0 2 10 100 0 86.4 "}, {2, "GAUGE7 2001 01 3E0 10 100 0 86.4 "}}, {}},
+      {{{1, "GAUGE7 2001 1 2.5 10 100 0 86.4 "}},
+       {warning(11, "day 2.5 is not a day of January 2001 [invalid-date]")}},
+      {{{1, "GAUGE7 2001 1a 2 10 100 0 86.4 "}},
+       {warning(11, "month 1a is not 1 to 12 [invalid-date]")}},
       {{{2, Day(kJan1)}},
        {warning(12, "2001-01-01 comes before the previous date, 2001-01-02 [date-order]"),
         warning(13, "2 days missing between 2001-01-01 and 2001-01-04 [date-gap]")}},

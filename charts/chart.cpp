@@ -138,6 +138,12 @@ AxisLayout LayoutAxis(const ChartAxis& axis, double dataLo, double dataHi, doubl
   AxisLayout layout;
   double lo = axis.min.value_or(dataLo);
   double hi = axis.max.value_or(dataHi);
+  // Data of one value on a linear value axis: the axis runs from zero to twice the value, so
+  // that the value lies in its middle (zero to one for zero).
+  if (axis.scale == AxisScale::kLinear && dataLo == dataHi && !axis.min && !axis.max) {
+    lo = std::min(0.0, 2 * dataLo);
+    hi = dataLo == 0 ? 1 : std::max(0.0, 2 * dataLo);
+  }
   if (axis.fromZero && !axis.min) lo = std::min(lo, 0.0);
   if (!std::isfinite(lo) || !std::isfinite(hi)) {
     lo = axis.scale == AxisScale::kLogarithmic ? 1 : 0;
@@ -148,6 +154,11 @@ AxisLayout LayoutAxis(const ChartAxis& axis, double dataLo, double dataHi, doubl
   if (axis.scale == AxisScale::kLogarithmic) {
     int first = static_cast<int>(std::floor(std::log10(lo) + 1e-9));
     int last = static_cast<int>(std::ceil(std::log10(hi) - 1e-9));
+    // One value: half a decade or more on either side, so that it does not lie on the frame.
+    if (dataLo == dataHi && !axis.min && !axis.max) {
+      first = static_cast<int>(std::floor(std::log10(lo) - 0.5));
+      last = static_cast<int>(std::ceil(std::log10(hi) + 0.5));
+    }
     if (last <= first) last = first + 1;
     layout.lo = std::pow(10.0, first);
     layout.hi = std::pow(10.0, last);
@@ -179,7 +190,11 @@ AxisLayout LayoutAxis(const ChartAxis& axis, double dataLo, double dataHi, doubl
 
   if (axis.scale == AxisScale::kDate) {
     using namespace std::chrono;
-    if (hi <= lo) hi = lo + 1;
+    if (hi <= lo) {
+      // One day, in the middle.
+      lo -= 0.5;
+      hi = lo + 1;
+    }
     layout.lo = lo;
     layout.hi = hi;
     const auto dayOf = [](double value) {
@@ -214,6 +229,15 @@ AxisLayout LayoutAxis(const ChartAxis& axis, double dataLo, double dataHi, doubl
         if (day < lo || day > hi) continue;
         layout.ticks.push_back({day, QStringLiteral("%1-%2").arg(y).arg(m, 2, 10, QChar('0'))});
       }
+    }
+    if (layout.ticks.empty()) {
+      // Days within one month: the first day is named in full.
+      const year_month_day first = dayOf(std::ceil(lo));
+      layout.ticks.push_back(
+          {std::ceil(lo), QStringLiteral("%1-%2-%3")
+                              .arg(static_cast<int>(first.year()))
+                              .arg(static_cast<unsigned>(first.month()), 2, 10, QChar('0'))
+                              .arg(static_cast<unsigned>(first.day()), 2, 10, QChar('0'))});
     }
     return layout;
   }
@@ -262,7 +286,16 @@ void DrawRuns(QPainter& painter, const std::vector<QPointF>& points, std::size_t
   std::size_t start = 0;
   for (std::size_t end = 0; end <= points.size(); ++end) {
     if (end < points.size() && !std::isnan(points[end].y())) continue;
-    for (std::size_t from = start; from < end; from += piecePoints - 1) {
+    if (end == start + 1) {
+      // A day between missing ones, or a record of one day: a dot, not nothing.
+      const double radius = std::max(painter.pen().widthF() * 1.5, 2.0);
+      painter.save();
+      painter.setBrush(painter.pen().color());
+      painter.setPen(Qt::NoPen);
+      painter.drawEllipse(points[start], radius, radius);
+      painter.restore();
+    }
+    for (std::size_t from = start; end > start + 1 && from < end; from += piecePoints - 1) {
       const std::size_t count = std::min(piecePoints, end - from);
       painter.drawPolyline(points.data() + from, static_cast<int>(count));
       if (from + count == end) break;

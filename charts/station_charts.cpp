@@ -1,4 +1,4 @@
-// The pictures of a station: four charts built from the engine's picture data, and the whole
+// The pictures of a station: five charts built from the engine's picture data, and the whole
 // picture with its heading, drawn to a widget, a PNG or an SVG.
 //
 // Colours stay with quantities in every chart: discharge blue, concentration orange, load
@@ -114,6 +114,7 @@ Chart FlowDuration(const zark::StationPictures& pictures) {
                     .color = kDischarge};
   curve.width = 2.0;
   long notPositive = 0;
+  long negative = 0;
   {
     LineReduction line(curve.points, 0, 100.0 / kMostColumns);
     for (const zark::DurationPoint& point : pictures.flowDuration) {
@@ -121,14 +122,19 @@ Chart FlowDuration(const zark::StationPictures& pictures) {
         line.Add({point.exceedance * 100, point.value});
       } else {
         ++notPositive;
+        negative += point.value < 0;
       }
     }
   }
-  chart.note =
-      QStringLiteral("n = %1 days").arg(CountText(static_cast<long>(pictures.flowDuration.size())));
+  chart.note = pictures.flowDuration.size() == 1
+                   ? QStringLiteral("n = 1 day")
+                   : QStringLiteral("n = %1 days")
+                         .arg(CountText(static_cast<long>(pictures.flowDuration.size())));
   if (notPositive > 0) {
     chart.note += QStringLiteral("; %1 at or below zero not shown on the log axis")
                       .arg(CountText(notPositive));
+    // A discharge below zero is no missing value (only -99 is), so probably a fault.
+    if (negative > 0) chart.note += QStringLiteral(", %1 below zero").arg(CountText(negative));
   }
   if (curve.points.empty()) {
     chart.note.clear();
@@ -142,7 +148,15 @@ Chart Rating(const zark::StationPictures& pictures) {
   const zark::DailyValues& daily = pictures.daily;
   Chart chart;
   chart.title = QStringLiteral("Sediment rating curve");
-  chart.emptyText = QStringLiteral("No day with both Q and C above zero");
+  const bool bothOnAnyDay = [&] {
+    for (std::size_t i = 0; i < daily.days.size(); ++i) {
+      if (daily.discharge[i] != zark::MissingValue && daily.concentration[i] != zark::MissingValue)
+        return true;
+    }
+    return false;
+  }();
+  chart.emptyText = bothOnAnyDay ? QStringLiteral("No day with both Q and C above zero")
+                                 : QStringLiteral("No day with both Q and C");
   chart.x = {.title = kDischargeTitle, .scale = AxisScale::kLogarithmic};
   chart.y = {.title = kConcentrationTitle, .scale = AxisScale::kLogarithmic};
   ChartSeries days{.name = QStringLiteral("Daily values"), .color = WithAlpha(kConcentration, 110)};
@@ -198,6 +212,8 @@ Chart Rating(const zark::StationPictures& pictures) {
                           fit->rSquared ? QString::number(*fit->rSquared, 'f', 3)
                                         : QStringLiteral("undefined (C constant)"),
                           CountText(fit->n), QString::number(fit->smearing, 'f', 3));
+  } else if (!chart.series.front().points.empty()) {
+    chart.note = QStringLiteral("No fit: one discharge only");
   }
   return chart;
 }
@@ -262,8 +278,50 @@ QString DateText(std::chrono::sys_days day) {
 
 }  // namespace
 
-std::array<Chart, 4> StationCharts(const zark::StationPictures& pictures) {
-  return {Hydrograph(pictures), FlowDuration(pictures), Rating(pictures), Completeness(pictures)};
+Chart AnnualLoad(const zark::StationPictures& pictures) {
+  Chart chart;
+  chart.title = QStringLiteral("Annual load");
+  chart.emptyText = QStringLiteral("No day with a load");
+  chart.x = {.title = QStringLiteral("Year"), .scale = AxisScale::kYear};
+  chart.y = {
+      .title = QStringLiteral("Sediment load (t)"), .scale = AxisScale::kLinear, .fromZero = true};
+  ChartSeries observed{.name = QStringLiteral("Observed"), .color = WithAlpha(kLoad, 120)};
+  // Filled: the observed load, else the rating curve's estimate; a year is complete with Q and
+  // a load on 90 % of its days.
+  ChartSeries complete{.name = QStringLiteral("Filled, complete"), .color = kLoad};
+  ChartSeries partial{.name = QStringLiteral("Filled, incomplete"),
+                      .color = QColor(0xa8, 0xa8, 0xa8)};
+  for (ChartSeries* bars : {&observed, &complete, &partial}) {
+    bars->kind = ChartSeries::Kind::kBars;
+    bars->barWidth = 0.4;
+    bars->barOffset = bars == &observed ? -0.21 : 0.21;
+  }
+  for (const zark::YearStats& year : pictures.stats.years) {
+    const auto x = static_cast<double>(year.year);
+    if (year.loadObserved) observed.points.emplace_back(x, *year.loadObserved);
+    if (year.loadFilled)
+      (year.complete ? complete : partial).points.emplace_back(x, *year.loadFilled);
+  }
+  chart.series = {std::move(observed), std::move(complete), std::move(partial)};
+  const auto& mean = pictures.stats.annualLoad;
+  chart.note = mean ? QStringLiteral("Mean of complete years %1 t").arg(SignificantText(*mean, 3))
+                    : QStringLiteral("No complete year");
+  return chart;
+}
+
+std::array<Chart, kStationCharts> StationCharts(const zark::StationPictures& pictures) {
+  return {Hydrograph(pictures), FlowDuration(pictures), Rating(pictures), Completeness(pictures),
+          AnnualLoad(pictures)};
+}
+
+std::array<QRectF, kStationCharts> StationChartCells(const QRectF& area) {
+  // Three columns and two rows; the hydrograph, the widest, takes two columns.
+  const double width = area.width() / 3;
+  const double height = area.height() / 2;
+  const auto cell = [&](int row, int column, int columns) {
+    return QRectF(area.left() + column * width, area.top() + row * height, columns * width, height);
+  };
+  return {cell(0, 0, 2), cell(0, 2, 1), cell(1, 0, 1), cell(1, 1, 1), cell(1, 2, 1)};
 }
 
 QString StationName(const zark::StationPictures& pictures) {
@@ -332,14 +390,10 @@ void DrawStationPicture(QPainter& painter, const QRectF& area,
   painter.drawLine(QPointF(area.left() + pad, top), QPointF(area.right() - pad, top));
   top += basePixels * 0.3;
 
-  const std::array<Chart, 4> charts = StationCharts(pictures);
-  const double width = (area.width() - pad) / 2;
-  const double height = (area.bottom() - top - pad * 0.5) / 2;
-  for (int i = 0; i < 4; ++i) {
-    const QRectF cell(area.left() + pad * 0.5 + (i % 2) * width, top + (i / 2) * height, width,
-                      height);
-    DrawChart(painter, cell, charts[static_cast<std::size_t>(i)], style);
-  }
+  const std::array<Chart, kStationCharts> charts = StationCharts(pictures);
+  const auto cells = StationChartCells(
+      QRectF(area.left() + pad * 0.5, top, area.width() - pad, area.bottom() - top - pad * 0.5));
+  for (std::size_t i = 0; i < charts.size(); ++i) DrawChart(painter, cells[i], charts[i], style);
   painter.restore();
 }
 

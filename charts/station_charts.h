@@ -3,21 +3,28 @@
 #include "chart.h"
 
 #include <QByteArray>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
 #include <array>
 
 class QPainter;
-class QRectF;
 
 namespace zark {
 struct StationPictures;
 }
 
-/// The four charts of a station, in reading order: the daily hydrograph (Q, and C on a second
-/// axis), the flow-duration curve, the sediment rating curve and completeness by year.
-std::array<Chart, 4> StationCharts(const zark::StationPictures& pictures);
+inline constexpr std::size_t kStationCharts = 5;
+
+/// The charts of a station, in reading order: the daily hydrograph (Q, and C on a second
+/// axis), the flow-duration curve, the sediment rating curve, completeness by year and the
+/// annual load (observed and filled, complete years marked).
+std::array<Chart, kStationCharts> StationCharts(const zark::StationPictures& pictures);
+
+/// Where each chart of StationCharts lies in `area`: the hydrograph across two of three columns
+/// in the upper row, the others one column each.
+std::array<QRectF, kStationCharts> StationChartCells(const QRectF& area);
 
 /// The station's name as text: its bytes as UTF-8, or read as Windows-1252; without the blanks
 /// around it.
@@ -29,8 +36,8 @@ QString StationIdentifier(const zark::StationPictures& pictures);
 /// The line under the name: identifier, area, position, period and file name.
 QString StationDescription(const zark::StationPictures& pictures, const QString& fileName);
 
-/// Draws the whole picture into `area`: name and description on top, the four charts below in
-/// two rows. `basePixels` is the height of the charts' tick labels.
+/// Draws the whole picture into `area`: name and description on top, the charts below in two
+/// rows. `basePixels` is the height of the charts' tick labels.
 void DrawStationPicture(QPainter& painter, const QRectF& area,
                         const zark::StationPictures& pictures, const QString& fileName,
                         double basePixels);

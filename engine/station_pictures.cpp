@@ -157,20 +157,27 @@ StationPictures ParseStationPictures(std::string_view bytes, const std::string& 
                                      char decimalSeparator) {
   StationFile station = ParseStationFile(bytes, path, decimalSeparator);
   const auto dates = ParseStationDates(bytes, path);
-  return MakeStationPictures(std::move(station), dates);
+  StationStats stats = ComputeStationStats(ParseStationRecord(bytes, path, decimalSeparator), {});
+  StationPictures pictures = MakeStationPictures(std::move(station), dates);
+  pictures.stats = std::move(stats);
+  return pictures;
 }
 
 StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator) {
   std::vector<std::chrono::year_month_day> dates;
   StationFile station;
+  StationStats stats;
   {
     // The file's bytes go before the pictures are made: a long record needs the room.
     const FileBytes bytes = ReadRegularFile(path);
     const std::string name = PathText(path);
     station = ParseStationFile(bytes.view(), name, decimalSeparator);
     dates = ParseStationDates(bytes.view(), name);
+    stats = ComputeStationStats(ParseStationRecord(bytes.view(), name, decimalSeparator), {});
   }
-  return MakeStationPictures(std::move(station), dates);
+  StationPictures pictures = MakeStationPictures(std::move(station), dates);
+  pictures.stats = std::move(stats);
+  return pictures;
 }
 
 }  // namespace zark

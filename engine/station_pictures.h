@@ -2,6 +2,7 @@
 
 #include "completeness.h"
 #include "station_file.h"
+#include "station_stats.h"
 
 #include <chrono>
 #include <filesystem>
@@ -48,6 +49,9 @@ struct StationPictures {
   long linesWithoutDate = 0;
   std::optional<RatingFit> rating;  ///< none with fewer than two distinct discharges to fit
   std::vector<YearCompleteness> completeness;
+  /// Flow indices and loads of the whole record, and the loads of each calendar year (as
+  /// zark-stats gives them by default); empty when made from a read station alone.
+  StationStats stats;
 };
 
 /// The flow-duration curve of the valid values of `values`: in descending order of value, the
@@ -65,7 +69,8 @@ std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
 StationPictures MakeStationPictures(StationFile station,
                                     std::span<const std::chrono::year_month_day> dates);
 
-/// Reads a station file and makes its picture data. Throws EngineFailure as the reader does.
+/// Reads a station file and makes its picture data, with its statistics. Throws EngineFailure as
+/// the reader does.
 StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator);
 
 /// The same, from the file's bytes; `path` names the file in failures.

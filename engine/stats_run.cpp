@@ -198,6 +198,11 @@ std::vector<std::string> StatsTable::ColumnNames(bool perYear) {
           "effective_q_m3s"};
 }
 
+std::vector<std::string> StatsTable::StationCells(const std::string& file,
+                                                  const StationStats& stats) {
+  return zark::StationCells(file, stats);
+}
+
 std::string StatsTable::Add(const std::string& file, const StationStats& stats) {
   const std::string name = ToUtf8(file);
   if (!m_perYear) return m_table.Add(StationCells(name, stats));

@@ -23,6 +23,8 @@ public:
   std::string Finish() { return m_table.Finish(); }
 
   static std::vector<std::string> ColumnNames(bool perYear);
+  /// The cells of a station's row, one per column of ColumnNames(false).
+  static std::vector<std::string> StationCells(const std::string& file, const StationStats& stats);
 
 private:
   bool m_perYear;

@@ -71,7 +71,7 @@ TEST(LineReduction, AStationOfAnyLengthGivesChartsOfBoundedSize) {
   }
   const zark::StationPictures pictures = zark::ParseStationPictures(text, "long.txt", '.');
   ASSERT_EQ(pictures.daily.days.size(), static_cast<std::size_t>(days));
-  const std::array<Chart, 4> charts = StationCharts(pictures);
+  const auto charts = StationCharts(pictures);
   for (const Chart& chart : {charts[0], charts[1]}) {
     for (const ChartSeries& series : chart.series) {
       EXPECT_LE(series.points.size(), 5u * 8192u) << series.name.toStdString();
@@ -86,6 +86,35 @@ TEST(LineReduction, AStationOfAnyLengthGivesChartsOfBoundedSize) {
     if (!std::isnan(point.y())) greatest = std::max(greatest, point.y());
   }
   EXPECT_EQ(greatest, 1000);
+}
+
+/// The charts of a station of the given data lines.
+std::array<Chart, kStationCharts> ChartsOf(const std::string& lines) {
+  const std::string text = zark::testing::StationHeader("ODD") + lines;
+  return StationCharts(zark::ParseStationPictures(text, "odd.txt", '.'));
+}
+
+TEST(StationCharts, OddDataSetsSayWhatTheyShow) {
+  using zark::testing::DatedLine;
+  // One day: a point in the hydrograph and the duration curve, a bar of its year.
+  const auto one = ChartsOf(DatedLine(2001, 5, 5, "3.5", "10", "3.024"));
+  EXPECT_EQ(one[0].series[0].points.size(), 1u);
+  EXPECT_EQ(one[1].series[0].points.size(), 1u);
+  EXPECT_EQ(one[1].note, "n = 1 day");
+  EXPECT_EQ(one[2].note, "No fit: one discharge only");
+  EXPECT_EQ(one[4].note, "No complete year");
+  // No concentration at all.
+  const auto noC = ChartsOf(DatedLine(2001, 5, 5, "3.5", "-99", "-99") +
+                            DatedLine(2001, 5, 6, "4", "-99", "-99"));
+  EXPECT_TRUE(noC[2].series[0].points.empty());
+  EXPECT_EQ(noC[2].emptyText, "No day with both Q and C");
+  EXPECT_TRUE(noC[4].series[0].points.empty() && noC[4].series[2].points.empty());
+  // Discharges below zero are told apart from zero.
+  const auto negative =
+      ChartsOf(DatedLine(2001, 5, 5, "-2", "5", "1") + DatedLine(2001, 5, 6, "0", "5", "1") +
+               DatedLine(2001, 5, 7, "4", "5", "1"));
+  EXPECT_EQ(negative[1].note,
+            "n = 3 days; 2 at or below zero not shown on the log axis, 1 below zero");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -635,8 +636,10 @@ private Q_SLOTS:
         {"chart_FlowDuration", {4}},
         {"chart_Rating", {3, 2}},
         {"chart_Completeness", {2, 2, 2}},
+        // Observed in both years; filled in both, neither complete.
+        {"chart_AnnualLoad", {2, 0, 2}},
     };
-    QCOMPARE(station->findChildren<ChartView*>().size(), 4);
+    QCOMPARE(station->findChildren<ChartView*>().size(), 5);
     for (const Expected& e : expected) {
       const auto* view = station->findChild<ChartView*>(e.chart);
       QVERIFY2(view, e.chart);
@@ -653,6 +656,24 @@ private Q_SLOTS:
     QCOMPARE(summary->rowCount(), 59);
     QCOMPARE(summary->item(1, 0)->text(), "ID");
     QCOMPARE(summary->item(1, 1)->text(), "GAUGE7");
+    // And in tabs the station's statistics, and the checks' warnings with the completeness.
+    const auto* statistics = station->findChild<QTableWidget*>("tbl_Statistics");
+    QVERIFY(statistics);
+    QCOMPARE(statistics->item(0, 0)->text(), "area_km2");
+    QCOMPARE(statistics->item(1, 1)->text(), "2000-12-30");
+    const auto* warnings = station->findChild<QTableWidget*>("tbl_Warnings");
+    QVERIFY(warnings);
+    bool gap = false;
+    for (int row = 0; row < warnings->rowCount(); ++row) {
+      gap = gap || (warnings->item(row, 0)->text() == "14" &&
+                    warnings->item(row, 1)->text() == "date-gap");
+    }
+    QVERIFY(gap);
+    QVERIFY(station->findChild<QLabel*>("lb_Completeness")
+                ->text()
+                .startsWith("2000-12-30 to 2001-01-04, 6 days"));
+    const auto* tabs = station->findChild<QTabWidget*>("tab_StationValues");
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Warnings (%1)").arg(warnings->rowCount()));
     QVERIFY(!station->grab().isNull());
 
     // Opening the file again brings its window to the front; the main window is as it was.

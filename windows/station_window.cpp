@@ -4,6 +4,7 @@
 
 #include "station_window.h"
 
+#include "calendar.h"
 #include "chart_view.h"
 #include "engine_failure.h"
 #include "file_access.h"
@@ -11,7 +12,9 @@
 #include "result_file.h"
 #include "series_statistics.h"
 #include "station_charts.h"
+#include "station_checks.h"
 #include "station_pictures.h"
+#include "stats_run.h"
 #include "summary_formats.h"
 #include "text_encoding.h"
 
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -89,28 +93,28 @@ void StationWindow::ShowPictures(char decimalSeparator) {
   description->setObjectName("lb_StationDescription");
   description->setTextFormat(Qt::PlainText);
 
+  // The charts where the picture has them: the hydrograph across two of three columns.
   auto* charts = new QGridLayout;
   charts->setSpacing(6);
-  const char* names[] = {"chart_Hydrograph", "chart_FlowDuration", "chart_Rating",
-                         "chart_Completeness"};
-  std::array<Chart, 4> built = StationCharts(pictures);
-  for (int i = 0; i < 4; ++i) {
-    auto* view = new ChartView(std::move(built[static_cast<std::size_t>(i)]), this);
-    view->setObjectName(names[i]);
-    charts->addWidget(view, i / 2, i % 2);
+  struct Place {
+    const char* name;
+    int row, column, columns;
+  };
+  const Place places[kStationCharts] = {{"chart_Hydrograph", 0, 0, 2},
+                                        {"chart_FlowDuration", 0, 2, 1},
+                                        {"chart_Rating", 1, 0, 1},
+                                        {"chart_Completeness", 1, 1, 1},
+                                        {"chart_AnnualLoad", 1, 2, 1}};
+  std::array<Chart, kStationCharts> built = StationCharts(pictures);
+  for (std::size_t i = 0; i < kStationCharts; ++i) {
+    auto* view = new ChartView(std::move(built[i]), this);
+    view->setObjectName(places[i].name);
+    charts->addWidget(view, places[i].row, places[i].column, 1, places[i].columns);
   }
+  for (int column = 0; column < 3; ++column) charts->setColumnStretch(column, 1);
 
   // The station's row of the summary file, one value a line.
-  auto* summary = new QTableWidget(this);
-  summary->setObjectName("tbl_Summary");
-  summary->setColumnCount(2);
-  summary->setHorizontalHeaderLabels({"Summary column", "Value"});
-  summary->verticalHeader()->hide();
-  summary->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  summary->setSelectionBehavior(QAbstractItemView::SelectRows);
-  summary->horizontalHeader()->setStretchLastSection(true);
-  summary->setWordWrap(false);
-  summary->verticalHeader()->setDefaultSectionSize(summary->fontMetrics().height() + 4);
+  auto* summary = ValueTable("tbl_Summary", {"Summary column", "Value"});
   try {
     zark::StationFile station = pictures.station;
     const std::string path = m_path.toStdString();
@@ -132,7 +136,15 @@ void StationWindow::ShowPictures(char decimalSeparator) {
     summary->setItem(0, 0, new QTableWidgetItem(QString::fromStdString(failure.what())));
   }
   summary->resizeColumnsToContents();
-  summary->setFixedWidth(summary->fontMetrics().horizontalAdvance("SSYstd_(T/qkm/a)") * 2 + 40);
+
+  // Beside the summary: the statistics of zark-stats, and the warnings of zark-check.
+  auto* values = new QTabWidget(this);
+  values->setObjectName("tab_StationValues");
+  values->addTab(summary, "Summary");
+  values->addTab(StatisticsTable(pictures), "Statistics");
+  QWidget* warnings = WarningsPage(decimalSeparator);
+  values->addTab(warnings, warnings->windowTitle());
+  values->setFixedWidth(summary->fontMetrics().horizontalAdvance("load_amle_se_t_d") * 2 + 60);
 
   auto* save = new QPushButton("Save picture…", this);
   save->setObjectName("bt_SavePicture");
@@ -141,7 +153,7 @@ void StationWindow::ShowPictures(char decimalSeparator) {
 
   auto* body = new QHBoxLayout;
   body->addLayout(charts, 1);
-  body->addWidget(summary);
+  body->addWidget(values);
   auto* commands = new QHBoxLayout;
   commands->addStretch(1);
   commands->addWidget(save);
@@ -150,6 +162,95 @@ void StationWindow::ShowPictures(char decimalSeparator) {
   layout->addWidget(description);
   layout->addLayout(body, 1);
   layout->addLayout(commands);
+}
+
+QTableWidget* StationWindow::StatisticsTable(const zark::StationPictures& pictures) {
+  const std::vector<std::string> names = zark::StatsTable::ColumnNames(false);
+  const std::vector<std::string> cells =
+      zark::StatsTable::StationCells(m_fileName.toStdString(), pictures.stats);
+  auto* table = ValueTable("tbl_Statistics", {"Statistic", "Value"});
+  // The file, identifier and name are in the window's heading already.
+  constexpr std::size_t kFirst = 3;
+  table->setRowCount(static_cast<int>(names.size() - kFirst));
+  for (std::size_t k = kFirst; k < names.size() && k < cells.size(); ++k) {
+    const int row = static_cast<int>(k - kFirst);
+    table->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(names[k])));
+    const QString text = cells[k].empty() ? QStringLiteral("–") : QString::fromStdString(cells[k]);
+    auto* value = new QTableWidgetItem(text);
+    value->setToolTip(text);
+    value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table->setItem(row, 1, value);
+  }
+  table->resizeColumnsToContents();
+  return table;
+}
+
+QWidget* StationWindow::WarningsPage(char decimalSeparator) {
+  auto* page = new QWidget(this);
+  page->setObjectName("page_Warnings");
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* completeness = new QLabel(page);
+  completeness->setObjectName("lb_Completeness");
+  completeness->setTextFormat(Qt::PlainText);
+  completeness->setWordWrap(true);
+  auto* table = ValueTable("tbl_Warnings", {"Line", "Kind", "Message"});
+  layout->addWidget(completeness);
+  layout->addWidget(table, 1);
+  page->setWindowTitle("Warnings");
+  try {
+    const zark::FileBytes bytes = zark::ReadRegularFile(m_path.toStdString());
+    const zark::StationCheck check =
+        zark::CheckStationFile(bytes.view(), m_path.toStdString(), decimalSeparator);
+    const zark::Completeness& days = check.period;
+    const auto share = [&](long count) {
+      return QString::number(
+          100.0 * static_cast<double>(count) / static_cast<double>(std::max(days.daysInPeriod, 1L)),
+          'f', 1);
+    };
+    completeness->setText(
+        days.daysInPeriod == 0
+            ? QStringLiteral("No line with a calendar date.")
+            : QStringLiteral("%1 to %2, %3 days: Q on %4 %, C on %5 %, L on %6 % of them; "
+                             "%7 gaps without Q, the longest %8 days.")
+                  .arg(QString::fromStdString(zark::IsoDate(days.firstDay)),
+                       QString::fromStdString(zark::IsoDate(days.lastDay)))
+                  .arg(days.daysInPeriod)
+                  .arg(share(days.daysQ), share(days.daysC), share(days.daysL))
+                  .arg(days.gaps)
+                  .arg(days.longestGapDays));
+    table->setRowCount(static_cast<int>(check.warnings.size()));
+    for (std::size_t k = 0; k < check.warnings.size(); ++k) {
+      const zark::StationWarning& warning = check.warnings[k];
+      const int row = static_cast<int>(k);
+      auto* line = new QTableWidgetItem(QString::number(warning.line));
+      line->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table->setItem(row, 0, line);
+      table->setItem(row, 1, new QTableWidgetItem(zark::WarningKindName(warning.kind)));
+      auto* message = new QTableWidgetItem(QString::fromStdString(zark::ToUtf8(warning.message)));
+      message->setToolTip(message->text());
+      table->setItem(row, 2, message);
+    }
+    page->setWindowTitle(QStringLiteral("Warnings (%1)").arg(check.warningCount));
+  } catch (const zark::EngineFailure& failure) {
+    completeness->setText(QFile::decodeName(QByteArray::fromStdString(failure.what())));
+  }
+  table->resizeColumnsToContents();
+  return page;
+}
+
+QTableWidget* StationWindow::ValueTable(const char* name, const QStringList& headers) {
+  auto* table = new QTableWidget(this);
+  table->setObjectName(name);
+  table->setColumnCount(static_cast<int>(headers.size()));
+  table->setHorizontalHeaderLabels(headers);
+  table->verticalHeader()->hide();
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->setWordWrap(false);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+  return table;
 }
 
 QString StationWindow::savePicture(const QString& file) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -15,7 +16,8 @@ struct StationPictures;
 }
 
 /// The pictures of one station file: the daily hydrograph, the flow-duration curve, the
-/// sediment rating curve and completeness by year, the station's summary values beside them,
+/// sediment rating curve, completeness by year and the annual load; beside them in tabs the
+/// station's summary values, its statistics and the checks' warnings with its completeness;
 /// and a command that saves the picture as PNG or SVG. A file that cannot be read shows why.
 class StationWindow : public QWidget {
   Q_OBJECT
@@ -37,6 +39,9 @@ private:
   void bt_SavePicture_Click();
   void ShowPictures(char decimalSeparator);
   void ShowFailure(const QString& text);
+  QTableWidget* StatisticsTable(const zark::StationPictures& pictures);
+  QWidget* WarningsPage(char decimalSeparator);
+  QTableWidget* ValueTable(const char* name, const QStringList& headers);
 
   QByteArray m_path;
   QString m_fileName;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zark: the desktop program. It opens the main window in the current directory.
 
 #include "main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Micro-benchmarks of the engine's steps, on synthetic station files made in memory.
 
 #include "calculation_run.h"

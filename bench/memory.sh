@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak memory of zark-summary on the two files that hold the most lines for their size: nine
 # header lines and 50 million empty lines, and 3.8 million lines of missing values. The budget
 # of a run is the file plus 12 bytes a line plus 16 MiB.

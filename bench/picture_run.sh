@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times zark-plot's pictures and measures their peak memory: a station of 36 years (the
 # picture a user draws most) and one of 3.65 million lines (years 1 to 9999, a 142 MB file),
 # as PNG at the default size and as SVG. Each is drawn REPETITIONS times; the medians of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How the cost of a run grows: with the number of files (50, 200 and 800 stations of 30
 # years) and with the length of one file (100 stations of 10, 40 and 160 years). Prints the
 # median time of zark-summary --jobs 1 and the time per megabyte for each set.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times zark-stats against zark-summary --jobs 1 over a set of station files, in one run: the
 # page cache is warmed first, the commands take turns for several repetitions, and the medians,
 # the fastest runs and their ratios to the summary are printed, with the peak memory of each.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times zark-summary over a set of station files against cat of the same files, in one run:
 # the page cache is warmed first, the commands take turns for several repetitions, and the
 # medians and their ratios are printed, with the peak memory of each zark-summary run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the window's file list on a large directory, shown on Qt's offscreen platform:
 // listing a directory, and listing it again after a run with many files selected. Each
 // measured step ends when the list is laid out and painted, when the window takes input again.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One long station file whose values come in the worst order for a partition sort with the
 # middle slot as pivot: the time of zark-summary --jobs 1 for 1, 2 and 5 million days, and its
 # peak memory against the file's size plus 12 bytes a line.

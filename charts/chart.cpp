@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Charts drawn with QPainter, the same on a widget, in a PNG and in an SVG.
 //
 // Layout, from the top of the area: the title, the legend (wrapped to more rows when it is

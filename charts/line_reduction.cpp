@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reduction of a long line to a few points a column (see line_reduction.h).
 
 #include "line_reduction.h"

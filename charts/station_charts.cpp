@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of a station: five charts built from the engine's picture data, and the whole
 // picture with its heading, drawn to a widget, a PNG or an SVG.
 //

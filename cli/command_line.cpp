@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the command-line tools share: start-up, argument parsing (with --version), the
 // regional decimal separator, what a path argument stands for and the result path.
 

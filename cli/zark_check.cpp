@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zark-check: what the summary would take silently in station files, and how complete each
 // station's days are.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zark-stats: flow indices and sediment loads of station files, per station or per year.
 //
 //   zark-stats [--per-year] [--year-start MONTH] [--from DATE] [--to DATE] [--min-complete PCT]

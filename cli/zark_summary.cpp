@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zark-summary: the summary table of station files, for scripts and large batches.
 //
 //   zark-summary [-o FILE] [--format sed|csv|geojson] [--decimal-separator SEP] [--keep-going]

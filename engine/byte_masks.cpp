@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spaces and line feeds as bit masks, the first step of reading a station file's data lines.
 //
 // With Google Highway's headers, the vector code is compiled for each x86 generation and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculation run: station files in, one summary out.
 //
 // The run writes the format's start, and for each station reads the file, computes its

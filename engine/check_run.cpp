@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A check run: the station checks of many files, their warnings and errors in input order, and
 // the completeness table written through a result file (result_file.h), put in place when the
 // run ends. Files are checked on up to `jobs` threads at once (ordered_jobs.h); each file is

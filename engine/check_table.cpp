@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The completeness table.
 //
 // Columns: file, station_id, (year, by year only), first_date, last_date (ISO 8601),

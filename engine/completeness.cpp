@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Completeness of a daily record: the days of its period, those with a value, and the gaps in
 // the discharge, for the whole period and for each calendar year in it. Shared by the station
 // checks and the pictures, which decide for themselves what a valid value is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A function compiled twice, for any x86-64 and for processors of the x86-64-v3 level (AVX2,

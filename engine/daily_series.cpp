@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dated daily series that the analyses read.
 //
 // A station file is read by the station reader (so that the files that the summary refuses are

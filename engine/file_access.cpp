@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading input files, and telling where a path leads. The only unit that opens an input file.
 //
 // A file is opened first and the opened descriptor is checked afterwards: a name checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flow indices of a daily discharge series: quantiles, moving means and the baseflow index by
 // two methods. Missing days are NaN; nothing reaches past the ends of the series.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Allocator settings, one unit for the one C library that needs them.
 //
 // glibc hands the free top of its heap back to the system once it exceeds a threshold, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers in and out of text.
 //
 // Reading: the field rule skips blanks anywhere, so the number's characters are first gathered

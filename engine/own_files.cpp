@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files the zark tools write, as found among station files.
 
 #include "own_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling where a path leads, as the system would resolve it when the file is opened.
 //
 // A path is resolved from its root one component at a time. The directory reached so far is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths as text. On Windows a path is UTF-16 and a narrow string means the ANSI code page,
 // which cannot hold every name; the program speaks UTF-8 there. Elsewhere a path is the file
 // system's bytes, passed through as they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads from a log-linear rating curve, with their bias corrections and standard errors.
 //
 // The model and its estimates: ln L = b0 + b1 · x with x = ln Q − centre, fitted by least

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's regional settings, as far as the summary needs them: the decimal separator.
 
 #include "regional_settings.h"

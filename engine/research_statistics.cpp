@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statistics of a station's values as written, in double precision, for the research formats.
 //
 // Each value is read from its text as a double (the summary file rounds it to single

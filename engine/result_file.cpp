@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a result file safely, and removing its temporary file when a signal ends the process.
 // The only unit that creates or replaces a result file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of named columns as aligned text or CSV, for the tools' result tables.
 
 #include "row_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statistics of the three daily series of a station.
 //
 // Precision is part of the result, so the arithmetic follows a fixed plan:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Short plain decimals, many at a time.
 //
 // Each text is its first eight bytes and its length. The same steps run on every lane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three standard streams of a process that may have been started with one of them closed.
 
 #include "standard_streams.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station checks and completeness.
 //
 // The checks ride along with the reader (StationLineObserver): they see the same lines, split

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station daily-values file.
 //
 // Nine header lines, then one line per day. Line 0 holds the name after 25 characters, line 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data behind a station's pictures: the daily series with their dates, the flow-duration
 // curve, the sediment rating curve and completeness by year.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station's flow indices and sediment loads, over its record and year by year.
 //
 // The record is the station's daily series cut to the period asked for (daily_series.h): from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A statistics run: the flow indices and loads of many station files, as one table written
 // through a result file (result_file.h). Files are read and computed on up to `jobs` threads
 // (ordered_jobs.h), and the table is the same for any number of jobs.

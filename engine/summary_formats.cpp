@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The summary's formats.
 //
 // The `;` summary file: 8-bit text with CR LF line ends, one header line of 59 column names, then

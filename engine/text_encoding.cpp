@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 8-bit texts to UTF-8.
 //
 // Station files carry names in whatever code page they were written in. A text that is valid

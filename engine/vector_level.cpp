@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which vector instructions this processor runs, from CPUID and, for the wider registers, from
 // what the system saves on a task switch (XGETBV). The levels match the x86 targets of Google
 // Highway: each needs the instruction sets that Highway compiles that target with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the field number rule, the whole-number rule and the writing rule.
 //
 // What must hold: a number read is finite; written back under every pattern it is a plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the station checks on arbitrary bytes.
 //
 // What must hold: the checks refuse exactly the files that the summary refuses, with the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the station file reader on arbitrary bytes.
 //
 // What must hold: a file either reads into a well-formed StationFile (nine header slots of

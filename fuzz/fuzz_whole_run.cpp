@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: one station file through the whole run: read, statistics, summary row.
 //
 // What must hold: a file that reads gives a row of the header's 59 fields (plus the ";" that

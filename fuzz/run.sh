@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) in build-fuzz/ and runs each for
 # a bounded time, starting from the seed corpus. New inputs go to build-fuzz/corpus-*, never
 # into the repository. The last lines of each run give its number of executions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zark-plot: the pictures of station files, for reports and for looking through many stations.
 //
 //   zark-plot [-o DIR] [--format png|svg] [--size WxH] [--decimal-separator SEP] [--keep-going]

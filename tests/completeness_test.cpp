@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Completeness by calendar year on small records whose counts can be read off.
 
 #include "completeness.h"

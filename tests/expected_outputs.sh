@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What every tool writes for examples/stations, compared byte for byte with the files committed
 # in examples/expected/. With --update, writes those files instead.
 #

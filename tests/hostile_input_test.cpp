@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile input: every case either reads or fails cleanly, with the file, the line and a
 // reason; no crash, no hang, no descriptor left open, no row lost.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts keep of a long series what a chart can show: a few points a column.
 
 #include "line_reduction.h"

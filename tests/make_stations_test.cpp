@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zark-make-stations as a user runs it: what it writes, and how it fails.
 
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a path leads: resolved as the system resolves it, and told apart however it is spelled.
 
 #include "path_identity.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result file: put in place whole or not at all, whatever stands at its path.
 
 #include "result_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture data on series with known answers: the flow-duration curve of 1 to n, rating
 // curves made exactly as a · Q^b, and a scatter whose residuals are known.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flow indices and loads on series whose answers are worked by hand.
 
 #include "station_stats.h"

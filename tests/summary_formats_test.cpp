@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The summary's CSV and GeoJSON formats against the `;` summary file, and the texts they carry.
 
 #include "summary_formats.h"

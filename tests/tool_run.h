@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Running a command-line tool in a test, as a user runs it (POSIX only: through the shell).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main and information windows, driven as a user drives them (headless).
 
 #include "calculation_run.h"

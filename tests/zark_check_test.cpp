@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zark-check as a user runs it: the real binary, its table, stderr and exit status.
 
 #include "calculation_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zark-plot as a user runs it: the real binary, the pictures it writes, stderr and exit status.
 
 #include "calculation_run.h"

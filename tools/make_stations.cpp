@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zark-make-stations: writes synthetic station daily-values files, for examples, tests and
 // benchmarks. The stations are made up: names, positions and values come from a seeded
 // random generator, so the same arguments always give the same files.

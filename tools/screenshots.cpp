@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zark-screenshots: pictures of the windows as a user sees them, for the README and for
 // checking the layout. Run it under Xvfb (tools/screenshot) in the directory to show.
 //

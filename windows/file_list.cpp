@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list holds one item per file. An item shows the name decoded for display; a name
 // whose bytes do not come back from that text (bytes that are no valid UTF-8, say) also keeps
 // its bytes in the item, so that the run opens the file the directory holds.

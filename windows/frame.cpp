@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame's border is the etched box of a sunken QFrame (a dark line with a light one inside
 // and below it), drawn by qDrawShadeRect and so the same under every style. Its top line runs at
 // half the caption's height; the caption starts a small indent from the left and the line is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths as bytes, handled with std::filesystem, whose paths on Unix are the bytes the system
 // calls take. QString paths go through QFile::encodeName and QFile::decodeName, which on Unix
 // turn bytes that are no valid UTF-8 into U+FFFD: such a name would come back as other bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station window. It reads the file once when it opens and keeps the picture data; the
 // charts are the ones zark-plot draws, each in a widget of its own, and "Save picture" writes
 // the whole picture through a temporary file as zark-plot does.

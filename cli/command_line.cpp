@@ -4,6 +4,8 @@
 
 #include "command_line.h"
 
+#include "number_text.h"
+
 #include "memory_reuse.h"
 #include "path_text.h"
 #include "program_arguments.h"
@@ -69,6 +71,90 @@ CLI::Option* AddDecimalSeparatorOption(CLI::App& app, std::string& separator,
 
 char DecimalSeparator(const std::string& option) {
   return option.empty() ? RegionalDecimalSeparator() : option[0];
+}
+
+CLI::Option* AddDateOption(CLI::App& app, const std::string& name, std::string& text,
+                           std::optional<long>& day, const std::string& description) {
+  return app.add_option(name, text, description)->check([&day](const std::string& value) {
+    const bool shaped = value.size() == 10 && value[4] == '-' && value[7] == '-';
+    const auto number =
+        shaped ? CalendarDayOfFields(value.substr(0, 4), value.substr(5, 2), value.substr(8, 2))
+               : std::nullopt;
+    if (!number) return "not a date YYYY-MM-DD: " + value;
+    day = *number;
+    return std::string();
+  });
+}
+
+void AddInputOptions(CLI::App& app, InputOptionTexts& texts) {
+  app.add_option("--input-format", texts.format,
+                 "Format of the inputs; auto recognises each file from its first bytes")
+      ->check(CLI::IsMember({"auto", "station", "csv", "rdb", "grdc"}))
+      ->capture_default_str();
+  app.add_option("--columns", texts.columns,
+                 "Delimited tables: column names in place of the usual ones, e.g. "
+                 "date=Datum,q=Abfluss (keys date, q, c, l)");
+  app.add_option("--date-format", texts.dateFormat, "Delimited tables: how dates are written")
+      ->check(CLI::IsMember({"YYYY-MM-DD", "DD.MM.YYYY", "DD-MM-YYYY", "MM/DD/YYYY"}))
+      ->capture_default_str();
+  app.add_option("--missing", texts.missing,
+                 "Delimited tables: values that mark a missing day besides an empty field, NA "
+                 "and NaN, e.g. -999,-1");
+  app.add_option("--station-id", texts.stationId,
+                 "Delimited tables: the station's identifier (default: the file's name)");
+  app.add_option("--station-name", texts.stationName,
+                 "Delimited tables: the station's name (default: the file's name)");
+}
+
+std::optional<std::string> ReadInputOptions(const InputOptionTexts& texts,
+                                            const std::string& decimalSeparator,
+                                            RecordOptions& into) {
+  into.decimalSeparator = DecimalSeparator(decimalSeparator);
+  into.csv.decimalSeparator = decimalSeparator == "," ? ',' : '.';
+  into.format = texts.format == "station" ? InputFormat::kStation
+                : texts.format == "csv"   ? InputFormat::kCsv
+                : texts.format == "rdb"   ? InputFormat::kRdb
+                : texts.format == "grdc"  ? InputFormat::kGrdc
+                                          : InputFormat::kAuto;
+  CsvOptions& csv = into.csv;
+  csv.dates = texts.dateFormat == "DD.MM.YYYY"   ? DateOrder::kDayDot
+              : texts.dateFormat == "DD-MM-YYYY" ? DateOrder::kDayDash
+              : texts.dateFormat == "MM/DD/YYYY" ? DateOrder::kMonthSlash
+                                                 : DateOrder::kIso;
+  csv.stationId = texts.stationId;
+  csv.stationName = texts.stationName;
+  const auto items = [](const std::string& list) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    while (from <= list.size() && !list.empty()) {
+      const std::size_t comma = std::min(list.find(',', from), list.size());
+      parts.push_back(list.substr(from, comma - from));
+      from = comma + 1;
+    }
+    return parts;
+  };
+  for (const std::string& item : items(texts.columns)) {
+    const std::size_t equals = item.find('=');
+    const std::string key = item.substr(0, equals);
+    const std::string name = equals == std::string::npos ? "" : item.substr(equals + 1);
+    std::string* const target = key == "date" ? &csv.dateColumn
+                                : key == "q"  ? &csv.qColumn
+                                : key == "c"  ? &csv.cColumn
+                                : key == "l"  ? &csv.lColumn
+                                              : nullptr;
+    if (!target || name.empty()) {
+      return "--columns: \"" + item + "\" is not KEY=NAME with KEY one of date, q, c, l";
+    }
+    *target = name;
+  }
+  for (const std::string& item : items(texts.missing)) {
+    const auto value = item.empty() ? std::nullopt : NumberFromText(item);
+    if (!value || WrittenUnit(item) == kNotANumber) {
+      return "--missing: \"" + item + "\" is not a number";
+    }
+    csv.missing.push_back(*value);
+  }
+  return std::nullopt;
 }
 
 CLI::Option* AddKeepGoingFlag(CLI::App& app, bool& keepGoing) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "calculation_run.h"
+#include "record_formats.h"
 #include "regional_settings.h"
 
 #include <filesystem>
@@ -51,6 +52,31 @@ char DecimalSeparator(const std::string& option);
 
 /// Adds --keep-going: report a failing station file, skip it and go on.
 CLI::Option* AddKeepGoingFlag(CLI::App& app, bool& keepGoing);
+
+/// Adds an option NAME of an ISO 8601 date, YYYY-MM-DD; `day` gets its day number.
+CLI::Option* AddDateOption(CLI::App& app, const std::string& name, std::string& text,
+                           std::optional<long>& day, const std::string& description);
+
+/// The input-format options as given: --input-format, and for delimited tables --columns,
+/// --date-format, --missing, --station-id and --station-name.
+struct InputOptionTexts {
+  std::string format = "auto";
+  std::string columns;
+  std::string dateFormat = "YYYY-MM-DD";
+  std::string missing;
+  std::string stationId;
+  std::string stationName;
+};
+
+/// Adds the input-format options.
+void AddInputOptions(CLI::App& app, InputOptionTexts& texts);
+
+/// Reads the input-format options, and the --decimal-separator option as given, into `into`;
+/// gives a usage error's text when one does not read, else nothing. A delimited table's values
+/// are read with a decimal comma only when "," is given.
+std::optional<std::string> ReadInputOptions(const InputOptionTexts& texts,
+                                            const std::string& decimalSeparator,
+                                            RecordOptions& into);
 
 /// The result path of an -o option: empty for "-", standard output.
 std::optional<std::filesystem::path> ResultPathArgument(const std::string& text);

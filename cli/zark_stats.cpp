@@ -10,9 +10,7 @@
 // out and the others are still written). Exit status: 0 when every file was read, 1 when one
 // was not, 2 for a usage error.
 
-#include "calendar.h"
 #include "command_line.h"
-#include "number_text.h"
 #include "path_text.h"
 #include "stats_run.h"
 
@@ -36,20 +34,6 @@ public:
 private:
   bool m_verbose;
 };
-
-/// The day number of an ISO 8601 date, YYYY-MM-DD, or an error text.
-std::string ReadDate(const std::string& text, std::optional<long>& day) {
-  const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-';
-  const auto year = shaped ? zark::WholeWrittenInFull(text.substr(0, 4)) : std::nullopt;
-  const auto month = shaped ? zark::WholeWrittenInFull(text.substr(5, 2)) : std::nullopt;
-  const auto dayOfMonth = shaped ? zark::WholeWrittenInFull(text.substr(8, 2)) : std::nullopt;
-  if (!year || !month || !dayOfMonth || *year < 1 || *month < 1 || *month > 12 || *dayOfMonth < 1 ||
-      *dayOfMonth > zark::DaysInMonth(*year, static_cast<int>(*month))) {
-    return "not a date YYYY-MM-DD: " + text;
-  }
-  day = zark::DayNumber(*year, static_cast<int>(*month), static_cast<int>(*dayOfMonth));
-  return {};
-}
 
 }  // namespace
 
@@ -79,10 +63,8 @@ int main(int argc, char** argv) {
                  "calendar year it ends in")
       ->check(CLI::Range(1, 12))
       ->capture_default_str();
-  app.add_option("--from", fromText, "First day of the period, YYYY-MM-DD")
-      ->check([&](const std::string& text) { return ReadDate(text, from); });
-  app.add_option("--to", toText, "Last day of the period, YYYY-MM-DD")
-      ->check([&](const std::string& text) { return ReadDate(text, to); });
+  zark::AddDateOption(app, "--from", fromText, from, "First day of the period, YYYY-MM-DD");
+  zark::AddDateOption(app, "--to", toText, to, "Last day of the period, YYYY-MM-DD");
   app.add_option("--min-complete", options.stats.minCompletePct,
                  "Share of a year's days, in percent, with a discharge and a load for the year "
                  "to be complete")
@@ -99,8 +81,11 @@ int main(int argc, char** argv) {
   zark::AddJobsOption(app, jobs, "Station files read at once");
   zark::AddKeepGoingFlag(app, keepGoing);
   zark::AddDecimalSeparatorOption(app, separator,
-                                  "Decimal separator that latitude and longitude are read with")
+                                  "Decimal separator that latitude and longitude are read with, "
+                                  "and the values of a table delimited by ; or tabs")
       ->check(CLI::IsMember({".", ","}));
+  zark::InputOptionTexts inputs;
+  zark::AddInputOptions(app, inputs);
   app.add_flag("-v,--verbose", verbose, "Print each file of ours left out of a directory");
   zark::AddPathsOption(app, paths);
   if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
@@ -109,7 +94,10 @@ int main(int argc, char** argv) {
     return zark::kExitUsage;
   }
 
-  options.decimalSeparator = zark::DecimalSeparator(separator);
+  if (const auto error = zark::ReadInputOptions(inputs, separator, options.records)) {
+    std::cerr << "zark-stats: " << *error << '\n';
+    return zark::kExitUsage;
+  }
   options.jobs = jobs;
   options.format = format == "csv" ? zark::TableFormat::Csv : zark::TableFormat::Text;
   options.perYear = perYear;
@@ -119,7 +107,7 @@ int main(int argc, char** argv) {
 
   try {
     StderrReport report(verbose);
-    const zark::StatsRunCounts counts = zark::WriteStatsTable(
+    const zark::RecordRunCounts counts = zark::WriteStatsTable(
         zark::ResultPathArgument(output), zark::ExpandPaths(paths), options, report);
     return counts.errors > 0 ? zark::kExitFailure : zark::kExitSuccess;
   } catch (const std::exception& other) {

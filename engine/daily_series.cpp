@@ -117,6 +117,16 @@ StationRecord ParseStationRecord(std::string_view bytes, const std::string& path
   return record;
 }
 
+std::uint32_t StationRecord::CodesIndex(const LineCodes& lineCodes) {
+  if (lineCodes == LineCodes{}) return 0;
+  // Sources have few distinct codes; the last one found is the likeliest again.
+  for (std::size_t k = codes.size(); k-- > 1;) {
+    if (codes[k] == lineCodes) return static_cast<std::uint32_t>(k);
+  }
+  codes.push_back(lineCodes);
+  return static_cast<std::uint32_t>(codes.size() - 1);
+}
+
 DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> from,
                             std::optional<long> to) {
   DailySeries series;
@@ -141,6 +151,8 @@ DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> fro
   series.c.assign(days, kNoValue);
   series.l.assign(days, kNoValue);
   std::vector<bool> taken(days, false);
+  series.codes = record.codes;
+  if (record.codes.size() > 1) series.dayCodes.assign(days, 0);
   for (const SeriesLine& line : record.lines) {
     if (!kept(line)) continue;
     const auto k = static_cast<std::size_t>(line.day - first);
@@ -152,6 +164,7 @@ DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> fro
     series.q[k] = line.q;
     series.c[k] = line.c;
     series.l[k] = line.l;
+    if (!series.dayCodes.empty()) series.dayCodes[k] = line.codes;
   }
   return series;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -34,12 +35,21 @@ struct SeriesLine {
   double q = kNoValue;                ///< discharge, cubic metres per second
   double c = kNoValue;                ///< concentration, milligrams per litre
   double l = kNoValue;                ///< load, tonnes per day
+  std::uint32_t codes = 0;            ///< the source's codes of the line (StationRecord::codes)
 };
+
+/// The codes that a source gives Q, C and L of a line (qualifiers, or the text that stands in
+/// place of a value); empty where it gives none.
+using LineCodes = std::array<std::string, 3>;
 
 /// A station's record as read: its header and its data lines, in the order of the source.
 struct StationRecord {
   SeriesHeader header;
   std::vector<SeriesLine> lines;
+  /// The distinct codes of the lines; entry 0, no code, is what a line without codes refers to.
+  std::vector<LineCodes> codes{LineCodes{}};
+  /// The index of `codes` that holds these codes, added when new.
+  std::uint32_t CodesIndex(const LineCodes& lineCodes);
 };
 
 /// A record day by day from its first to its last date: entry k belongs to day firstDay + k,
@@ -50,6 +60,9 @@ struct DailySeries {
   std::vector<double> q;
   std::vector<double> c;
   std::vector<double> l;
+  /// Per day the index of `codes` (of the record) of its line; empty when no line has codes.
+  std::vector<std::uint32_t> dayCodes;
+  std::vector<LineCodes> codes{LineCodes{}};
   long linesWithoutDate = 0;  ///< lines left out: their date fields name no calendar day
   long repeatedDates = 0;     ///< lines left out: an earlier line has their date
   long days() const { return static_cast<long>(q.size()); }

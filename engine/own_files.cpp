@@ -4,6 +4,7 @@
 #include "own_files.h"
 
 #include "check_table.h"
+#include "export_run.h"
 #include "stats_run.h"
 #include "summary_formats.h"
 
@@ -43,6 +44,7 @@ std::optional<std::string_view> OwnFileKind(std::string_view start) {
   if (IsSummary(start)) return "a summary file";
   if (IsCheckTableText(start)) return "a completeness table";
   if (IsStatsTableText(start)) return "a statistics table";
+  if (StartsWithHeader(start, ExportColumnNames())) return "a daily table";
   if (IsPicture(start)) return "a picture";
   return std::nullopt;
 }

@@ -9,11 +9,6 @@
 #include "stats_run.h"
 
 #include "calendar.h"
-#include "file_access.h"
-#include "ordered_jobs.h"
-#include "own_files.h"
-#include "path_text.h"
-#include "result_file.h"
 #include "text_encoding.h"
 
 #include <charconv>
@@ -101,31 +96,6 @@ std::vector<std::string> YearCells(const std::string& file, const StationStats& 
           Number(y.loadFilled),
           Number(y.loadEstimatedPct),
           Number(y.yield)};
-}
-
-/// The statistics of one station file, or the failure that stopped them.
-struct StatsOutcome {
-  std::optional<StationStats> stats;
-  std::optional<EngineFailure> failure;
-  std::optional<std::string_view> leftOut = std::nullopt;
-};
-
-StatsOutcome ComputeFile(const SummaryInput& input, const StatsRunOptions& options) {
-  if (input.failure) return {std::nullopt, *input.failure};
-  const std::string path = PathText(input.path);
-  try {
-    StationRecord record;
-    {
-      const FileBytes bytes = ReadRegularFile(input.path);
-      if (input.leaveOutSummary) {
-        if (const auto kind = OwnFileKind(bytes.view())) return {std::nullopt, std::nullopt, kind};
-      }
-      record = ParseStationRecord(bytes.view(), path, options.decimalSeparator);
-    }
-    return {ComputeStationStats(record, options.stats), std::nullopt};
-  } catch (...) {
-    return {std::nullopt, FailureOfFile(path)};
-  }
 }
 
 }  // namespace
@@ -217,45 +187,17 @@ bool IsStatsTableText(std::string_view bytes) {
          StartsWithHeader(bytes, StatsTable::ColumnNames(true));
 }
 
-StatsRunCounts WriteStatsTable(const std::optional<std::filesystem::path>& resultPath,
-                               const std::vector<SummaryInput>& inputs,
-                               const StatsRunOptions& options, CheckReport& report) {
-  StatsRunCounts counts;
-  if (resultPath && ResultIsAStationFile(*resultPath, inputs)) {
-    report.Error(
-        EngineFailure(PathText(*resultPath), 0, "result file is one of the station files"));
-    ++counts.errors;
-    return counts;
-  }
-  try {
-    ResultFile file =
-        resultPath ? ResultFile(*resultPath) : ResultFile(ResultFile::StandardOutput{});
-    StatsTable table(options.format, options.perYear);
-    RunInOrder(
-        inputs.size(), options.jobs,
-        [&](std::size_t index) { return ComputeFile(inputs[index], options); },
-        [&](std::size_t index, StatsOutcome&& outcome) {
-          const SummaryInput& input = inputs[index];
-          if (outcome.leftOut) {
-            report.LeftOut(input, *outcome.leftOut);
-          } else if (outcome.failure) {
-            ++counts.errors;
-            report.Error(*outcome.failure);
-            return options.keepGoing;
-          } else {
-            file.Write(table.Add(PathText(input.path), *outcome.stats));
-          }
-          return true;
-        });
-    // Without keepGoing a failure leaves the result file as it was; the temporary file goes.
-    if (counts.errors > 0 && !options.keepGoing) return counts;
-    file.Write(table.Finish());
-    file.Commit();
-  } catch (const EngineFailure& failure) {
-    ++counts.errors;
-    report.Error(failure);
-  }
-  return counts;
+RecordRunCounts WriteStatsTable(const std::optional<std::filesystem::path>& resultPath,
+                                const std::vector<SummaryInput>& inputs,
+                                const StatsRunOptions& options, CheckReport& report) {
+  StatsTable table(options.format, options.perYear);
+  return RunOverRecords(
+      resultPath, inputs, options, report,
+      [&](const std::string&, const StationRecord& record) {
+        return ComputeStationStats(record, options.stats);
+      },
+      [&](const std::string& file, const StationStats& stats) { return table.Add(file, stats); },
+      [&] { return table.Finish(); });
 }
 
 }  // namespace zark

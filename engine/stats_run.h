@@ -3,6 +3,7 @@
 
 #include "calculation_run.h"
 #include "check_run.h"
+#include "record_run.h"
 #include "row_table.h"
 #include "station_stats.h"
 
@@ -35,27 +36,19 @@ private:
 /// Whether a file's bytes begin with the header line of a statistics table, either kind.
 bool IsStatsTableText(std::string_view bytes);
 
-struct StatsRunOptions {
-  char decimalSeparator = '.';  ///< the one the position is read with
-  unsigned jobs = 1;
+struct StatsRunOptions : RecordRunOptions {
   TableFormat format = TableFormat::Text;
   bool perYear = false;
-  /// After a file that cannot be read, go on with the others; without it the run stops there
-  /// and the result file is not written.
-  bool keepGoing = false;
   StatsOptions stats;
 };
 
-struct StatsRunCounts {
-  long errors = 0;  ///< files that cannot be read, and a failing result file
-};
-
-/// Computes the statistics of the station files and writes their table to `resultPath`
+/// Computes the statistics of the files (each of its records: an RDB file may hold several
+/// sites) and writes their table to `resultPath`
 /// (standard output when empty), in input order; a failing file is reported (as keepGoing
 /// says). A result path that leads to one of the inputs fails before
 /// anything is read.
-StatsRunCounts WriteStatsTable(const std::optional<std::filesystem::path>& resultPath,
-                               const std::vector<SummaryInput>& inputs,
-                               const StatsRunOptions& options, CheckReport& report);
+RecordRunCounts WriteStatsTable(const std::optional<std::filesystem::path>& resultPath,
+                                const std::vector<SummaryInput>& inputs,
+                                const StatsRunOptions& options, CheckReport& report);
 
 }  // namespace zark

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "daily_series.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zark {
+
+/// Whether the first bytes of a file are those of a USGS RDB file: `#` comment lines, then a
+/// tab-separated column line that begins with `agency_cd`.
+bool LooksLikeRdb(std::string_view start);
+
+/// Reads a USGS RDB file of daily values: per site (`site_no`) one record, named by its
+/// `#    USGS NNNNNNNN NAME` comment line. Value columns `<ts>_<parameter>_00003`: 00060
+/// discharge in ft³/s (to m³/s), 80154 concentration in mg/L, 80155 sediment discharge in
+/// short tons a day (to t/d); each with its qualifier column `..._cd`, kept as the value's
+/// code, as is a text in place of a value (`Ice`, `Eqp`, ...), which is missing. Throws
+/// EngineFailure naming the line of a date or value that cannot be read.
+std::vector<StationRecord> ParseRdbRecords(std::string_view bytes, const std::string& path);
+
+}  // namespace zark

@@ -13,7 +13,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
   -DZARK_FUZZ=ON -DZARK_BUILD_WINDOWS=OFF -DZARK_BUILD_TESTS=OFF -DZARK_BUILD_BENCHMARKS=OFF \
   >/dev/null
 cmake --build build-fuzz --target fuzz_number_text fuzz_station_file fuzz_station_checks \
-  fuzz_whole_run
+  fuzz_whole_run fuzz_records
 
 if [ "${1:-}" = "--smoke" ]; then
   limit=(-runs=20000)
@@ -21,7 +21,7 @@ else
   limit=(-max_total_time="${1:-60}")
 fi
 
-for target in number_text station_file station_checks whole_run; do
+for target in number_text station_file station_checks whole_run records; do
   seeds="fuzz/corpus/$target"
   [ "$target" = whole_run ] || [ "$target" = station_checks ] && seeds="fuzz/corpus/station_file"
   corpus="build-fuzz/corpus-$target"

@@ -39,7 +39,7 @@ void FilterPass(std::vector<double>& x, double alpha, bool backward) {
     const double value = x[i];
     quick = step == 0 ? value : alpha * quick + (1 + alpha) / 2 * (value - previous);
     previous = value;
-    x[i] = quick > 0 ? value - quick : value;
+    x[i] = value - std::max(quick, 0.0);  // without a branch that no predictor guesses
   }
 }
 

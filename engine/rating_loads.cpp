@@ -28,15 +28,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zark {
 
 namespace {
 
-/// Terms smaller than this share of the leading term are left out of a series.
-constexpr double kNegligible = 1e-18;
+/// Terms smaller than this share of a sum are left out of its series.
+constexpr double kNegligible = 1e-17;
 constexpr int kMostTerms = 400;
 constexpr std::size_t kMostPairDays = 500;
+/// The largest share of a variance that its rounding may reach, by a bound that is rarely
+/// approached (the errors of many terms mostly cancel), for it to be given.
+constexpr double kTrusted = 1e-7;
+/// Days whose σβ lies below this are summed pair by pair (their moments would cancel).
+constexpr double kLowestMomentU = -2;
+/// The most pairs of days summed one by one for the days far beyond the calibration.
+constexpr std::size_t kMostPairs = 2000000;
 
 /// (α)_{j+l} / ((α)_j (α)_l) − 1, formed without subtracting: the product of (α + j + i) /
 /// (α + i) over i < l is the exponential of a sum of log1p.
@@ -45,6 +53,89 @@ double PochhammerExcess(double alpha, int j, int l) {
   for (int i = 0; i < l; ++i) logRatio += std::log1p(j / (alpha + i));
   return std::expm1(logRatio);
 }
+
+/// The covariance of the estimates of two days as it is defined, term by term:
+/// cov_ik = exp(x b + s² x (XᵀX)⁻¹ xᵀ / 2) · H_ik − exp(x b + s²) with x = x_i + x_k.
+class PairCovariances {
+public:
+  PairCovariances(const RatingModel& model, double alpha, std::span<const double> lnQ)
+      : m_model(model),
+        m_count(lnQ.size()),
+        m_x(m_count),
+        m_terms(m_count),
+        m_powers(m_count * kPairTerms),
+        m_ratio(kPairTerms * kPairTerms) {
+    const double n = static_cast<double>(model.n);
+    const double mean = model.meanLnQ - model.centre;
+    m_a00 = 1 / n + mean * mean / model.sxx;
+    m_a01 = -mean / model.sxx;
+    m_a11 = 1 / model.sxx;
+    for (std::size_t i = 0; i < m_count; ++i) {
+      m_x[i] = lnQ[i] - model.centre;
+      const double u = model.s2 * (1 - model.Leverage(lnQ[i])) / 2;
+      // The terms u^j / j! up to where they no longer count beside e^|u|.
+      double term = 1;
+      std::size_t j = 0;
+      for (; j < kPairTerms; ++j) {
+        m_powers[i * kPairTerms + j] = term;
+        if (j > std::fabs(u) && std::fabs(term) < 1e-20 * std::exp(std::fabs(u))) break;
+        term *= u / static_cast<double>(j + 1);
+      }
+      if (j == kPairTerms) m_ok = false;
+      m_terms[i] = std::min(j + 1, kPairTerms);
+    }
+    for (std::size_t j = 0; j < kPairTerms; ++j) {
+      for (std::size_t l = 0; l < kPairTerms; ++l) {
+        const double dj = static_cast<double>(j);
+        const double dl = static_cast<double>(l);
+        m_ratio[j * kPairTerms + l] = std::exp(std::lgamma(alpha + dj + dl) + std::lgamma(alpha) -
+                                               std::lgamma(alpha + dj) - std::lgamma(alpha + dl));
+      }
+    }
+  }
+
+  /// Whether every day's series settles within the terms kept.
+  bool ok() const { return m_ok; }
+
+  /// The covariance of days i and k, and a bound of its rounding error: its terms of both
+  /// signs are large where σβ lies far below zero, and then they cancel.
+  std::pair<double, double> operator()(std::size_t i, std::size_t k) const {
+    const double sigma = m_model.s2;
+    const double xs = m_x[i] + m_x[k];
+    const double xb = 2 * m_model.b0 + m_model.b1 * xs;
+    const double quadratic = 4 * m_a00 + 4 * m_a01 * xs + m_a11 * xs * xs;
+    double h = 0;
+    double magnitude = 0;
+    for (std::size_t j = 0; j < m_terms[i]; ++j) {
+      double row = 0;
+      double rowMagnitude = 0;
+      for (std::size_t l = 0; l < m_terms[k]; ++l) {
+        const double term = m_powers[k * kPairTerms + l] * m_ratio[j * kPairTerms + l];
+        row += term;
+        rowMagnitude += std::fabs(term);
+      }
+      h += m_powers[i * kPairTerms + j] * row;
+      magnitude += std::fabs(m_powers[i * kPairTerms + j]) * rowMagnitude;
+    }
+    const double first = std::exp(xb + sigma * quadratic / 2);
+    const double second = std::exp(xb + sigma);
+    // Rounding errors of the terms add up like a random walk, not in the worst case.
+    const double terms = static_cast<double>(m_terms[i] * m_terms[k]);
+    const double bound = 1.2e-16 * (std::sqrt(terms) * first * magnitude + second);
+    return {first * h - second, bound};
+  }
+
+private:
+  static constexpr std::size_t kPairTerms = 90;
+  const RatingModel& m_model;
+  std::size_t m_count;
+  double m_a00 = 0, m_a01 = 0, m_a11 = 0;
+  std::vector<double> m_x;
+  std::vector<std::size_t> m_terms;
+  std::vector<double> m_powers;
+  std::vector<double> m_ratio;
+  bool m_ok = true;
+};
 
 }  // namespace
 
@@ -198,6 +289,9 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
   std::vector<double> w(count);
   std::vector<double> d(count);
   std::vector<double> u(count);
+  // Days far beyond the calibration, where σβ is well below zero, would make the moments sums
+  // of large terms of both signs; their covariances are summed pair by pair instead.
+  std::vector<std::size_t> far;
   double largestD2 = 0;
   double largestU = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -205,33 +299,39 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
     d[i] = (lnQ[i] - model.meanLnQ) / root;
     u[i] = sigma * (1 - model.Leverage(lnQ[i])) / 2;
     if (!std::isfinite(w[i]) || !std::isfinite(u[i])) return errors;
+    if (u[i] < kLowestMomentU) {
+      far.push_back(i);
+      continue;
+    }
     largestD2 = std::max(largestD2, d[i] * d[i]);
     largestU = std::max(largestU, std::fabs(u[i]));
   }
   if (sigma == 0) return std::vector<std::optional<double>>(alphas.size(), 0.0);
+  if (!far.empty() && far.size() * count > kMostPairs) return errors;
 
-  // Terms of the series in r: (σ d²)^r / r!, left out from where they fall below the zeroth.
+  // The series are cut where their terms can no longer change the sum, which is at least its
+  // zeroth term, expm1(σ/n) (Σ w)², by a share of kNegligible: terms in r are at most
+  // e^{σ/n} (σ d²)^r / r! (Σ w)²; rows in j of the forms at most b_j (Σ_l b_l) (Σ w)² times
+  // 2 + e^{σ d²}, with b_j = √R_jj e^{|u|} |u|^j / j! (R is positive semi-definite).
+  const double zeroth = std::expm1(sigma / n);
   const double t = sigma * largestD2;
   int rs = 0;
-  for (double term = 1; rs < kMostTerms;) {
+  for (double term = std::exp(sigma / n); rs < kMostTerms;) {
     term *= t / (rs + 1);
-    if (term < kNegligible * (sigma / n)) break;
+    if (term < kNegligible * zeroth) break;
     ++rs;
   }
-  // Terms in j: u^j / j! · √((α)_{2j} / (α)_j²), a bound of the j-th row of the form, left out
-  // from where they fall below the first; the moments serve every α, so the most terms any
-  // needs.
   int js = 0;
   if (largestU > 0) {
+    const double spread = 2 + std::exp(t);
     for (const double alpha : alphas) {
       double first = 0;
       for (int j = 1; j <= kMostTerms; ++j) {
-        const double bound = std::exp(j * std::log(largestU) - std::lgamma(j + 1.0) +
-                                      (std::lgamma(alpha + 2 * j) + std::lgamma(alpha)) / 2 -
-                                      std::lgamma(alpha + j));
+        const double bound = std::sqrt(PochhammerExcess(alpha, j, j)) *
+                             std::exp(largestU + j * std::log(largestU) - std::lgamma(j + 1.0));
         if (j == 1) first = bound;
         js = std::max(js, j);
-        if (j > 1 && bound < kNegligible * first) break;
+        if (bound * 2 * first * spread < kNegligible * zeroth) break;
       }
     }
   }
@@ -249,7 +349,12 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
   const std::size_t cols = static_cast<std::size_t>(js) + 1;
   std::vector<double> moments(rows * cols, 0.0);
   std::vector<double> phi(cols);
+  std::size_t nextFar = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    if (nextFar < far.size() && far[nextFar] == i) {
+      ++nextFar;
+      continue;
+    }
     phi[0] = 1;
     double next = std::exp(-u[i]);
     for (std::size_t j = 1; j < cols; ++j) {
@@ -287,7 +392,24 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
       const double* row = &moments[r * cols];
       total += gamma * (row[0] * row[0] + form(row));
     }
-    const double variance = std::exp(sigma) * std::max(total, 0.0);
+    double variance = std::exp(sigma) * std::max(total, 0.0);
+    if (!far.empty()) {
+      const PairCovariances pairs(model, alphas[a], lnQ);
+      if (!pairs.ok()) continue;
+      std::vector<bool> isFar(count, false);
+      for (const std::size_t i : far) isFar[i] = true;
+      CompensatedSum extra;
+      double rounding = 0;
+      for (const std::size_t i : far) {
+        for (std::size_t k = 0; k < count; ++k) {
+          const auto [covariance, bound] = pairs(i, k);
+          extra.Add((isFar[k] ? 1 : 2) * covariance);
+          rounding += (isFar[k] ? 1 : 2) * bound;
+        }
+      }
+      variance += extra.value();
+      if (!(variance >= 0) || !(rounding <= kTrusted * variance)) continue;
+    }
     const double error = std::sqrt(variance) / static_cast<double>(count);
     if (std::isfinite(error)) errors[a] = error;
   }
@@ -298,53 +420,19 @@ std::optional<double> MeanLoadErrorByPairs(const RatingModel& model, double alph
                                            std::span<const double> lnQ) {
   const std::size_t count = lnQ.size();
   if (count == 0) return std::nullopt;
-  const double sigma = model.s2;
-  const double n = static_cast<double>(model.n);
-  // (XᵀX)⁻¹ of the regressors (1, ln Q − centre).
-  const double mean = model.meanLnQ - model.centre;
-  const double a00 = 1 / n + mean * mean / model.sxx;
-  const double a01 = -mean / model.sxx;
-  const double a11 = 1 / model.sxx;
-  std::vector<double> x(count);
-  std::vector<double> beta(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    x[i] = lnQ[i] - model.centre;
-    beta[i] = (1 - (a00 + 2 * a01 * x[i] + a11 * x[i] * x[i])) / 2;
-  }
-  // Per day the terms u^j / j! of its series, and the ratios of the rising factorials.
-  constexpr std::size_t kTerms = 60;
-  std::vector<double> powers(count * kTerms);
-  for (std::size_t i = 0; i < count; ++i) {
-    double term = 1;
-    for (std::size_t j = 0; j < kTerms; ++j) {
-      powers[i * kTerms + j] = term;
-      term *= beta[i] * sigma / static_cast<double>(j + 1);
-    }
-  }
-  std::vector<double> ratio(kTerms * kTerms);
-  for (std::size_t j = 0; j < kTerms; ++j) {
-    for (std::size_t l = 0; l < kTerms; ++l) {
-      const double dj = static_cast<double>(j);
-      const double dl = static_cast<double>(l);
-      ratio[j * kTerms + l] = std::exp(std::lgamma(alpha + dj + dl) + std::lgamma(alpha) -
-                                       std::lgamma(alpha + dj) - std::lgamma(alpha + dl));
-    }
-  }
+  const PairCovariances pairs(model, alpha, lnQ);
+  if (!pairs.ok()) return std::nullopt;
   CompensatedSum sum;
+  double rounding = 0;
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t k = 0; k < count; ++k) {
-      const double xs = x[i] + x[k];
-      const double xb = 2 * model.b0 + model.b1 * xs;
-      const double quadratic = 4 * a00 + 4 * a01 * xs + a11 * xs * xs;
-      double h = 0;
-      for (std::size_t j = 0; j < kTerms; ++j) {
-        for (std::size_t l = 0; l < kTerms; ++l) {
-          h += powers[i * kTerms + j] * powers[k * kTerms + l] * ratio[j * kTerms + l];
-        }
-      }
-      sum.Add(std::exp(xb + sigma * quadratic / 2) * h - std::exp(xb + sigma));
+      const auto [covariance, bound] = pairs(i, k);
+      sum.Add(covariance);
+      rounding += bound;
     }
   }
+  // A sum that its rounding may have changed by more than kTrusted cannot be given.
+  if (!(rounding <= kTrusted * std::fabs(sum.value()))) return std::nullopt;
   const double error = std::sqrt(std::max(sum.value(), 0.0)) / static_cast<double>(count);
   if (!std::isfinite(error)) return std::nullopt;
   return error;

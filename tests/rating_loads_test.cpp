@@ -110,9 +110,16 @@ TEST(RatingLoads, ErrorFromSumsEqualsThePairSum) {
     const Series s = PowerLaw(40, residual);
     const auto model = zark::FitRatingModel(s.q, s.c);
     ASSERT_TRUE(model);
-    // Estimation days (their ln Q) inside and beyond the calibration range (leverage above one).
+    // Estimation days (their ln Q) inside and beyond the calibration range (leverage above one;
+    // with the widest residual, σβ below -2, where days are summed pair by pair).
     std::vector<double> days;
     for (int k = -30; k < 70; ++k) days.push_back(0.07 * k - 1.5);
+    for (double far : {12.0, 16.0, 20.0}) days.push_back(far);
+    double lowest = 0;
+    for (double lnQ : days) lowest = std::min(lowest, model->s2 * (1 - model->Leverage(lnQ)) / 2);
+    if (residual == 1.5) {
+      EXPECT_LT(lowest, -2);
+    }
     for (const double alpha : {zark::MvueAlpha(*model), zark::AmleAlpha(*model)}) {
       const auto fast = zark::MeanLoadError(*model, alpha, days);
       const auto plain = zark::MeanLoadErrorByPairs(*model, alpha, days);
@@ -120,6 +127,18 @@ TEST(RatingLoads, ErrorFromSumsEqualsThePairSum) {
       EXPECT_NEAR(*fast / *plain, 1, 1e-9) << "residual " << residual << " alpha " << alpha;
     }
   }
+}
+
+TEST(RatingLoads, AnErrorThatDoublesCannotFormIsNone) {
+  // Three calibration days with a wide scatter, and days a thousand times beyond them: the
+  // covariances' terms reach e^50 and cancel, so no number is given rather than a wrong one.
+  const auto model =
+      zark::FitRatingModel(std::vector<double>{1, 1.3, 1.6}, std::vector<double>{5, 80, 2});
+  ASSERT_TRUE(model);
+  std::vector<double> days{0.1, 0.2, 0.3};
+  for (double q = 1; q < 5000; q *= 2) days.push_back(std::log(q));
+  EXPECT_FALSE(zark::MeanLoadError(*model, zark::MvueAlpha(*model), days));
+  EXPECT_FALSE(zark::MeanLoadErrorByPairs(*model, zark::MvueAlpha(*model), days));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "calculation_run.h"
 #include "calendar.h"
 #include "number_text.h"
+#include "rating_loads.h"
 #include "series_statistics.h"
 #include "station_checks.h"
 #include "station_file.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -160,6 +162,26 @@ void BM_SortValues(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * days);
 }
 BENCHMARK(BM_SortValues)->Arg(11000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The standard error of the mean of 20,000 days' bias-corrected loads, both estimators, from
+// sums over the days (the pairs of days would be 4 × 10^8).
+void BM_MeanLoadErrors(benchmark::State& state) {
+  const auto days = static_cast<std::size_t>(state.range(0));
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0, 0.4);
+  std::vector<double> q(days);
+  std::vector<double> c(days);
+  std::vector<double> lnQ(days);
+  for (std::size_t k = 0; k < days; ++k) {
+    q[k] = std::exp(2 + 1.5 * std::sin(0.01 * static_cast<double>(k)) + noise(random));
+    c[k] = 30 * std::pow(q[k], 0.7) * std::exp(noise(random));
+    lnQ[k] = std::log(q[k]);
+  }
+  const auto model = zark::FitRatingModel(q, c);
+  const double alphas[] = {zark::MvueAlpha(*model), zark::AmleAlpha(*model)};
+  for (auto _ : state) benchmark::DoNotOptimize(zark::MeanLoadErrors(*model, alphas, lnQ));
+}
+BENCHMARK(BM_MeanLoadErrors)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_FormatSummaryRow(benchmark::State& state) {
   zark::StationFile station = zark::ParseStationFile(SyntheticStation(3650), "b", '.');

@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <iostream>
 #include <thread>
 
 namespace zark {
@@ -76,10 +77,7 @@ char DecimalSeparator(const std::string& option) {
 CLI::Option* AddDateOption(CLI::App& app, const std::string& name, std::string& text,
                            std::optional<long>& day, const std::string& description) {
   return app.add_option(name, text, description)->check([&day](const std::string& value) {
-    const bool shaped = value.size() == 10 && value[4] == '-' && value[7] == '-';
-    const auto number =
-        shaped ? CalendarDayOfFields(value.substr(0, 4), value.substr(5, 2), value.substr(8, 2))
-               : std::nullopt;
+    const auto number = IsoDayOfText(value);
     if (!number) return "not a date YYYY-MM-DD: " + value;
     day = *number;
     return std::string();
@@ -155,6 +153,18 @@ std::optional<std::string> ReadInputOptions(const InputOptionTexts& texts,
     csv.missing.push_back(*value);
   }
   return std::nullopt;
+}
+
+void StderrReport::Warning(const std::string& path, const StationWarning& warning) {
+  std::cerr << FormatWarning(path, warning) + '\n';
+}
+
+void StderrReport::Error(const EngineFailure& failure) {
+  std::cerr << (m_labelled ? FormatError(failure) : std::string(failure.what())) + '\n';
+}
+
+void StderrReport::LeftOut(const SummaryInput& input, std::string_view kind) {
+  if (m_verbose) std::cerr << PathText(input.path) + ": left out: " + std::string(kind) + '\n';
 }
 
 CLI::Option* AddKeepGoingFlag(CLI::App& app, bool& keepGoing) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "calculation_run.h"
+#include "check_run.h"
 #include "record_formats.h"
 #include "regional_settings.h"
 
@@ -77,6 +78,21 @@ void AddInputOptions(CLI::App& app, InputOptionTexts& texts);
 std::optional<std::string> ReadInputOptions(const InputOptionTexts& texts,
                                             const std::string& decimalSeparator,
                                             RecordOptions& into);
+
+/// How a tool tells on stderr what its run finds, one write per line: failures as PATH:LINE:
+/// reason (with `labelled`, as zark-check writes them: PATH:LINE: error: reason, and its
+/// warnings), and with `verbose` each file of ours left out of a directory.
+class StderrReport final : public CheckReport {
+public:
+  StderrReport(bool verbose, bool labelled) : m_verbose(verbose), m_labelled(labelled) {}
+  void Warning(const std::string& path, const StationWarning& warning) override;
+  void Error(const EngineFailure& failure) override;
+  void LeftOut(const SummaryInput& input, std::string_view kind) override;
+
+private:
+  bool m_verbose;
+  bool m_labelled;
+};
 
 /// The result path of an -o option: empty for "-", standard output.
 std::optional<std::filesystem::path> ResultPathArgument(const std::string& text);

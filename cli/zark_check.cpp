@@ -18,29 +18,6 @@
 
 #include <iostream>
 
-namespace {
-
-/// Prints warnings and errors to stderr, one write per line.
-class StderrReport final : public zark::CheckReport {
-public:
-  explicit StderrReport(bool verbose) : m_verbose(verbose) {}
-
-  void Warning(const std::string& path, const zark::StationWarning& warning) override {
-    std::cerr << zark::FormatWarning(path, warning) + '\n';
-  }
-  void Error(const zark::EngineFailure& failure) override {
-    std::cerr << zark::FormatError(failure) + '\n';
-  }
-  void LeftOut(const zark::SummaryInput& input, std::string_view kind) override {
-    if (m_verbose) std::cerr << zark::PathText(input.path) << ": left out: " << kind << '\n';
-  }
-
-private:
-  bool m_verbose;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   zark::PrepareProcess();
   CLI::App app{
@@ -78,7 +55,7 @@ int main(int argc, char** argv) {
   options.perYear = perYear;
 
   try {
-    StderrReport report(verbose);
+    zark::StderrReport report(verbose, true);
     const zark::CheckRunCounts counts = zark::WriteCheckTable(
         zark::ResultPathArgument(output), zark::ExpandPaths(paths), options, report);
     if (counts.errors > 0 || (strict && counts.warnings > 0)) return zark::kExitFailure;

@@ -16,25 +16,6 @@
 
 #include <iostream>
 
-namespace {
-
-class StderrReport final : public zark::CheckReport {
-public:
-  explicit StderrReport(bool verbose) : m_verbose(verbose) {}
-  void Warning(const std::string&, const zark::StationWarning&) override {}
-  void Error(const zark::EngineFailure& failure) override {
-    std::cerr << std::string(failure.what()) + '\n';
-  }
-  void LeftOut(const zark::SummaryInput& input, std::string_view kind) override {
-    if (m_verbose) std::cerr << zark::PathText(input.path) << ": left out: " << kind << '\n';
-  }
-
-private:
-  bool m_verbose;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   zark::PrepareProcess();
   CLI::App app{
@@ -80,7 +61,7 @@ int main(int argc, char** argv) {
   options.keepGoing = keepGoing;
 
   try {
-    StderrReport report(verbose);
+    zark::StderrReport report(verbose, false);
     const zark::RecordRunCounts counts = zark::WriteDailyTable(
         zark::ResultPathArgument(output), zark::ExpandPaths(paths), options, report);
     return counts.errors > 0 ? zark::kExitFailure : zark::kExitSuccess;

@@ -18,25 +18,6 @@
 
 #include <iostream>
 
-namespace {
-
-class StderrReport final : public zark::CheckReport {
-public:
-  explicit StderrReport(bool verbose) : m_verbose(verbose) {}
-  void Warning(const std::string&, const zark::StationWarning&) override {}
-  void Error(const zark::EngineFailure& failure) override {
-    std::cerr << std::string(failure.what()) + '\n';
-  }
-  void LeftOut(const zark::SummaryInput& input, std::string_view kind) override {
-    if (m_verbose) std::cerr << zark::PathText(input.path) << ": left out: " << kind << '\n';
-  }
-
-private:
-  bool m_verbose;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   zark::PrepareProcess();
   CLI::App app{
@@ -106,7 +87,7 @@ int main(int argc, char** argv) {
   options.stats.to = to;
 
   try {
-    StderrReport report(verbose);
+    zark::StderrReport report(verbose, false);
     const zark::RecordRunCounts counts = zark::WriteStatsTable(
         zark::ResultPathArgument(output), zark::ExpandPaths(paths), options, report);
     return counts.errors > 0 ? zark::kExitFailure : zark::kExitSuccess;

@@ -103,6 +103,11 @@ std::optional<long> CalendarDayOfFields(std::string_view year, std::string_view 
   return DayNumber(*y, static_cast<int>(*m), static_cast<int>(*d));
 }
 
+std::optional<long> IsoDayOfText(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  return CalendarDayOfFields(text.substr(0, 4), text.substr(5, 2), text.substr(8, 2));
+}
+
 StationRecord ParseStationRecord(std::string_view bytes, const std::string& path,
                                  char decimalSeparator) {
   StationRecord record;

@@ -74,6 +74,9 @@ struct DailySeries {
 std::optional<long> CalendarDayOfFields(std::string_view year, std::string_view month,
                                         std::string_view day);
 
+/// The day number of an ISO 8601 date text, YYYY-MM-DD, by the rule of CalendarDayOfFields.
+std::optional<long> IsoDayOfText(std::string_view text);
+
 /// Reads a station file's bytes into its record. It reads and fails as ParseStationFile does
 /// (`decimalSeparator` reads the position), and throws EngineFailure as it does.
 StationRecord ParseStationRecord(std::string_view bytes, const std::string& path,

@@ -105,10 +105,7 @@ StationRecord ParseGrdcRecord(std::string_view bytes, const std::string& path) {
       throw EngineFailure(path, number, "line has fewer fields than its column line");
     }
     const std::string_view date = fields[0];
-    std::optional<long> day;
-    if (date.size() == 10 && date[4] == '-' && date[7] == '-') {
-      day = CalendarDayOfFields(date.substr(0, 4), date.substr(5, 2), date.substr(8, 2));
-    }
+    const std::optional<long> day = IsoDayOfText(date);
     if (!day) {
       throw EngineFailure(path, number,
                           "date \"" + std::string(date) + "\" is not a date YYYY-MM-DD");

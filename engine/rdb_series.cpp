@@ -122,10 +122,7 @@ std::vector<StationRecord> ParseRdbRecords(std::string_view bytes, const std::st
     };
     const std::string_view site = field(siteColumn);
     const std::string_view date = field(dateColumn);
-    std::optional<long> day;
-    if (date.size() == 10 && date[4] == '-' && date[7] == '-') {
-      day = CalendarDayOfFields(date.substr(0, 4), date.substr(5, 2), date.substr(8, 2));
-    }
+    const std::optional<long> day = IsoDayOfText(date);
     if (!day) {
       throw EngineFailure(path, number,
                           "date \"" + std::string(date) + "\" is not a date YYYY-MM-DD");

@@ -282,7 +282,9 @@ QString DateText(std::chrono::sys_days day) {
 Chart AnnualLoad(const zark::StationPictures& pictures) {
   Chart chart;
   chart.title = QStringLiteral("Annual load");
-  chart.emptyText = QStringLiteral("No day with a load");
+  chart.emptyText = pictures.statsLeftOut
+                        ? QStringLiteral("Not drawn for records over 1000 years: see zark-stats")
+                        : QStringLiteral("No day with a load");
   chart.x = {.title = QStringLiteral("Year"), .scale = AxisScale::kYear};
   chart.y = {
       .title = QStringLiteral("Sediment load (t)"), .scale = AxisScale::kLinear, .fromZero = true};
@@ -306,7 +308,8 @@ Chart AnnualLoad(const zark::StationPictures& pictures) {
   chart.series = {std::move(observed), std::move(complete), std::move(partial)};
   const auto& mean = pictures.stats.annualLoad;
   chart.note = mean ? QStringLiteral("Mean of complete years %1 t").arg(SignificantText(*mean, 3))
-                    : QStringLiteral("No complete year");
+               : pictures.statsLeftOut ? QString()
+                                       : QStringLiteral("No complete year");
   return chart;
 }
 
@@ -433,7 +436,9 @@ RenderedPicture RenderStationPicture(const zark::StationPictures& pictures, cons
     QPainter painter(&image);
     DrawStationPicture(painter, area, pictures, fileName, basePixels);
   }
-  if (!image.save(&buffer, "PNG") || rendered.bytes.isEmpty()) {
+  // Quality 80 is a low zlib level: files about 9 % larger than at the default, written in a
+  // fraction of its time.
+  if (!image.save(&buffer, "PNG", 80) || rendered.bytes.isEmpty()) {
     rendered.bytes.clear();
     rendered.failure = QStringLiteral("the picture could not be written as PNG");
   }

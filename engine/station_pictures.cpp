@@ -154,13 +154,33 @@ StationPictures MakeStationPictures(StationFile station,
   return pictures;
 }
 
+namespace {
+
+/// Whether the dated lines span more days than the pictures' statistics take.
+bool TooLongForStats(std::span<const std::chrono::year_month_day> dates) {
+  std::optional<std::chrono::sys_days> first;
+  std::optional<std::chrono::sys_days> last;
+  for (const auto& date : dates) {
+    if (!date.ok()) continue;
+    const std::chrono::sys_days day(date);
+    if (!first || day < *first) first = day;
+    if (!last || day > *last) last = day;
+  }
+  return first && (*last - *first).count() >= kMostStatsDays;
+}
+
+}  // namespace
+
 StationPictures ParseStationPictures(std::string_view bytes, const std::string& path,
                                      char decimalSeparator) {
   StationFile station = ParseStationFile(bytes, path, decimalSeparator);
   const auto dates = ParseStationDates(bytes, path);
-  StationStats stats = ComputeStationStats(ParseStationRecord(bytes, path, decimalSeparator), {});
+  const bool tooLong = TooLongForStats(dates);
+  StationStats stats;
+  if (!tooLong) stats = ComputeStationStats(ParseStationRecord(bytes, path, decimalSeparator), {});
   StationPictures pictures = MakeStationPictures(std::move(station), dates);
   pictures.stats = std::move(stats);
+  pictures.statsLeftOut = tooLong;
   return pictures;
 }
 
@@ -168,16 +188,21 @@ StationPictures ReadStationPictures(const std::filesystem::path& path, char deci
   std::vector<std::chrono::year_month_day> dates;
   StationFile station;
   StationStats stats;
+  bool tooLong = false;
   {
     // The file's bytes go before the pictures are made: a long record needs the room.
     const FileBytes bytes = ReadRegularFile(path);
     const std::string name = PathText(path);
     station = ParseStationFile(bytes.view(), name, decimalSeparator);
     dates = ParseStationDates(bytes.view(), name);
-    stats = ComputeStationStats(ParseStationRecord(bytes.view(), name, decimalSeparator), {});
+    tooLong = TooLongForStats(dates);
+    if (!tooLong) {
+      stats = ComputeStationStats(ParseStationRecord(bytes.view(), name, decimalSeparator), {});
+    }
   }
   StationPictures pictures = MakeStationPictures(std::move(station), dates);
   pictures.stats = std::move(stats);
+  pictures.statsLeftOut = tooLong;
   return pictures;
 }
 

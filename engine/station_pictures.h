@@ -51,9 +51,15 @@ struct StationPictures {
   std::optional<RatingFit> rating;  ///< none with fewer than two distinct discharges to fit
   std::vector<YearCompleteness> completeness;
   /// Flow indices and loads of the whole record, and the loads of each calendar year (as
-  /// zark-stats gives them by default); empty when made from a read station alone.
+  /// zark-stats gives them by default); empty when made from a read station alone, and left
+  /// out (statsLeftOut) for records longer than kMostStatsDays, whose day-by-day work would
+  /// need more memory than a picture may take.
   StationStats stats;
+  bool statsLeftOut = false;
 };
+
+/// The longest record, from its first to its last date, whose statistics the pictures show.
+inline constexpr long kMostStatsDays = 1000 * 366;
 
 /// The flow-duration curve of the valid values of `values`: in descending order of value, the
 /// value of rank i (from 1) of n at exceedance i / (n + 1), the Weibull plotting position.

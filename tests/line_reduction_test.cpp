@@ -116,6 +116,11 @@ TEST(StationCharts, OddDataSetsSayWhatTheyShow) {
                DatedLine(2001, 5, 7, "4", "5", "1"));
   EXPECT_EQ(negative[1].note,
             "n = 3 days; 2 at or below zero not shown on the log axis, 1 below zero");
+  // Two lines two thousand years apart: no statistics, whose day-by-day work would not fit.
+  const auto ages =
+      ChartsOf(DatedLine(1, 1, 1, "1", "5", "1") + DatedLine(2001, 1, 1, "2", "5", "1"));
+  EXPECT_TRUE(ages[4].series[0].points.empty());
+  EXPECT_EQ(ages[4].emptyText, "Not drawn for records over 1000 years: see zark-stats");
 }
 
 }  // namespace

@@ -170,6 +170,13 @@ QTableWidget* StationWindow::StatisticsTable(const zark::StationPictures& pictur
   const std::vector<std::string> cells =
       zark::StatsTable::StationCells(m_fileName.toStdString(), pictures.stats);
   auto* table = ValueTable("tbl_Statistics", {"Statistic", "Value"});
+  if (pictures.statsLeftOut) {
+    table->setRowCount(1);
+    table->setItem(0, 0,
+                   new QTableWidgetItem("Not computed here for records over 1000 years: "
+                                        "see zark-stats"));
+    return table;
+  }
   // The file, identifier and name are in the window's heading already.
   constexpr std::size_t kFirst = 3;
   table->setRowCount(static_cast<int>(names.size() - kFirst));

@@ -11,6 +11,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <optional>
 
@@ -57,33 +58,55 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-/// The fields of a line split at `delimiter`, a field in double quotes taken whole with its
-/// doubled quotes as one.
-std::vector<std::string> Fields(std::string_view line, char delimiter) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char ch = line[i];
-    if (quoted) {
-      if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else if (ch == '"') {
-        quoted = false;
+/// Splits lines into fields at a delimiter, without copying a field that is not quoted; a
+/// field in double quotes is taken whole, its doubled quotes as one. Fields lose surrounding
+/// blanks. The views stay valid until the next line.
+class FieldSplitter {
+public:
+  const std::vector<std::string_view>& Split(std::string_view line, char delimiter) {
+    m_fields.clear();
+    m_quoted.clear();
+    const auto blank = [&](char ch) { return ch == ' ' || (ch == '\t' && delimiter != '\t'); };
+    std::size_t at = 0;
+    for (;;) {
+      std::size_t start = at;
+      while (start < line.size() && blank(line[start])) ++start;
+      std::size_t next;
+      if (start < line.size() && line[start] == '"') {
+        std::string& text = m_quoted.emplace_back();
+        std::size_t i = start + 1;
+        for (; i < line.size(); ++i) {
+          if (line[i] != '"') {
+            text += line[i];
+          } else if (i + 1 < line.size() && line[i + 1] == '"') {
+            text += '"';
+            ++i;
+          } else {
+            break;
+          }
+        }
+        next = line.find(delimiter, std::min(i, line.size()));
+        m_fields.push_back(text);
       } else {
-        fields.back() += ch;
+        next = line.find(delimiter, start);
+        m_fields.push_back(Trimmed(line.substr(start, next - start)));
       }
-    } else if (ch == '"' && Trimmed(fields.back()).empty()) {
-      fields.back().clear();
-      quoted = true;
-    } else if (ch == delimiter) {
-      fields.emplace_back();
-    } else {
-      fields.back() += ch;
+      if (next == std::string_view::npos) return m_fields;
+      at = next + 1;
     }
   }
-  for (std::string& field : fields) field = std::string(Trimmed(field));
-  return fields;
+
+private:
+  std::vector<std::string_view> m_fields;
+  std::deque<std::string> m_quoted;  ///< a deque: its strings stay where they are
+};
+
+/// Whether `text` is `lower` in any case.
+bool SameWord(std::string_view text, std::string_view lower) {
+  return text.size() == lower.size() &&
+         std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 /// The delimiter of a header line: the one of ",", ";" and tab that it holds most of.
@@ -112,7 +135,7 @@ std::optional<std::pair<std::string_view, long>> HeaderLine(Lines& lines) {
 }
 
 /// Column indices of date, q, c and l; -1 where the header has none.
-std::array<int, 4> Columns(const std::vector<std::string>& names, const CsvOptions& options) {
+std::array<int, 4> Columns(const std::vector<std::string_view>& names, const CsvOptions& options) {
   const std::vector<std::string> usual[4] = {
       {"date"}, {"q", "discharge", "flow"}, {"c", "concentration", "ssc"}, {"l", "load"}};
   const std::string* given[4] = {&options.dateColumn, &options.qColumn, &options.cColumn,
@@ -193,7 +216,8 @@ bool LooksLikeCsv(std::string_view start, const CsvOptions& options) {
   if (!header) return false;
   const char delimiter = Delimiter(header->first);
   if (header->first.find(delimiter) == std::string_view::npos) return false;
-  return Columns(Fields(header->first, delimiter), options)[0] >= 0;
+  FieldSplitter splitter;
+  return Columns(splitter.Split(header->first, delimiter), options)[0] >= 0;
 }
 
 StationRecord ParseCsvRecord(std::string_view bytes, const std::string& path,
@@ -202,8 +226,9 @@ StationRecord ParseCsvRecord(std::string_view bytes, const std::string& path,
   const auto header = HeaderLine(lines);
   if (!header) throw EngineFailure(path, 0, "no header line with a date column");
   const char delimiter = Delimiter(header->first);
-  const std::vector<std::string> names = Fields(header->first, delimiter);
-  const std::array<int, 4> columns = Columns(names, options);
+  FieldSplitter splitter;
+  const std::size_t names = splitter.Split(header->first, delimiter).size();
+  const std::array<int, 4> columns = Columns(splitter.Split(header->first, delimiter), options);
   if (columns[0] < 0) {
     throw EngineFailure(
         path, header->second,
@@ -222,34 +247,38 @@ StationRecord ParseCsvRecord(std::string_view bytes, const std::string& path,
   while (lines.Next(line)) {
     if (Trimmed(line).empty() || line.front() == '#') continue;
     const long number = lines.number();
-    const std::vector<std::string> fields = Fields(line, delimiter);
+    const std::vector<std::string_view>& fields = splitter.Split(line, delimiter);
     if (static_cast<int>(fields.size()) < needed) {
       throw EngineFailure(path, number,
                           "line has " + std::to_string(fields.size()) + " fields, the header " +
-                              std::to_string(names.size()));
+                              std::to_string(names));
     }
     SeriesLine day;
     day.line = number;
-    const std::string& date = fields[static_cast<std::size_t>(columns[0])];
+    const std::string_view date = fields[static_cast<std::size_t>(columns[0])];
     const auto dayNumber = DateOfField(date, options.dates);
     if (!dayNumber) {
-      throw EngineFailure(path, number,
-                          "date \"" + date + "\" is not a date " + DateFormatName(options.dates));
+      throw EngineFailure(
+          path, number,
+          "date \"" + std::string(date) + "\" is not a date " + DateFormatName(options.dates));
     }
     day.day = static_cast<std::int32_t>(*dayNumber);
     double* const values[3] = {&day.q, &day.c, &day.l};
     for (int k = 1; k < 4; ++k) {
       if (columns[k] < 0) continue;
-      std::string text = fields[static_cast<std::size_t>(columns[k])];
-      const std::string lower = Lower(text);
-      if (text.empty() || lower == "na" || lower == "nan") continue;
-      if (decimalComma) std::replace(text.begin(), text.end(), ',', '.');
+      const std::string_view field = fields[static_cast<std::size_t>(columns[k])];
+      if (field.empty() || SameWord(field, "na") || SameWord(field, "nan")) continue;
+      std::string_view text = field;
+      std::string withPoint;
+      if (decimalComma && field.find(',') != std::string_view::npos) {
+        withPoint = std::string(field);
+        std::replace(withPoint.begin(), withPoint.end(), ',', '.');
+        text = withPoint;
+      }
       const auto value = WrittenUnit(text) == kNotANumber ? std::nullopt : NumberFromText(text);
       if (!value) {
-        throw EngineFailure(path, number,
-                            std::string(what[k]) + " \"" +
-                                fields[static_cast<std::size_t>(columns[k])] +
-                                "\" is not a number");
+        throw EngineFailure(
+            path, number, std::string(what[k]) + " \"" + std::string(field) + "\" is not a number");
       }
       const bool code = std::find(options.missing.begin(), options.missing.end(), *value) !=
                         options.missing.end();

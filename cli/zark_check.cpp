@@ -3,12 +3,14 @@
 // station's days are.
 //
 //   zark-check [--format text|csv] [-o FILE] [--per-year] [--strict] [--jobs N]
-//              [--decimal-separator SEP] [--verbose] PATH...
+//              [--decimal-separator SEP] [--input-format F] [--verbose] PATH...
 //
-// Warnings go to stderr as PATH:LINE: warning: message [kind], and files that the summary
-// refuses as PATH:LINE: error: reason; the completeness table goes to FILE (default: standard
-// output). Exit status: 0 when no file has an error, 1 when one has (or, with --strict, when
-// any warning was given), 2 for a usage error.
+// Warnings go to stderr as PATH:LINE: warning: message [kind], and files that cannot be read
+// (a station file that the summary refuses) as PATH:LINE: error: reason; the completeness table
+// goes to FILE (default: standard output). Besides station files it checks delimited tables,
+// USGS RDB and GRDC files, with the marks of their formats (codes, qualifiers, flags). Exit status:
+// 0 when no file has an error, 1 when one has (or, with --strict, when any warning was given), 2
+// for a usage error.
 
 #include "check_run.h"
 #include "command_line.h"
@@ -22,7 +24,8 @@ int main(int argc, char** argv) {
   zark::PrepareProcess();
   CLI::App app{
       "Checks ZARK sediment station files for what the summary would read silently although it "
-      "is most likely wrong, and tells how complete each station's days are.",
+      "is most likely wrong, and tells how complete each station's days are; also checks "
+      "delimited tables, USGS RDB and GRDC daily files.",
       "zark-check"};
   std::string format = "text";
   std::string output = "-";
@@ -44,12 +47,17 @@ int main(int argc, char** argv) {
                                   "Decimal separator that the summary reads latitude and "
                                   "longitude with")
       ->check(CLI::IsMember({".", ","}));
+  zark::InputOptionTexts inputs;
+  zark::AddInputOptions(app, inputs);
   app.add_flag("-v,--verbose", verbose, "Print each summary file or table left out of a directory");
   zark::AddPathsOption(app, paths);
   if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
 
   zark::CheckOptions options;
-  options.decimalSeparator = zark::DecimalSeparator(separator);
+  if (const auto error = zark::ReadInputOptions(inputs, separator, options.records)) {
+    std::cerr << "zark-check: " << *error << '\n';
+    return zark::kExitUsage;
+  }
   options.jobs = jobs;
   options.format = format == "csv" ? zark::TableFormat::Csv : zark::TableFormat::Text;
   options.perYear = perYear;

@@ -18,22 +18,22 @@ namespace {
 
 /// The checks of one station file, or the failure that stopped them.
 struct CheckOutcome {
-  std::optional<StationCheck> check;
+  std::vector<StationCheck> checks;
   std::optional<EngineFailure> failure;
   std::optional<std::string_view> leftOut = std::nullopt;  ///< what it is, when one of ours
 };
 
-CheckOutcome CheckFile(const SummaryInput& input, char decimalSeparator) {
-  if (input.failure) return {std::nullopt, *input.failure};
+CheckOutcome CheckFile(const SummaryInput& input, const RecordOptions& options) {
+  if (input.failure) return {{}, *input.failure};
   const std::string path = PathText(input.path);
   try {
     const FileBytes bytes = ReadRegularFile(input.path);
     if (input.leaveOutSummary) {
-      if (const auto kind = OwnFileKind(bytes.view())) return {std::nullopt, std::nullopt, kind};
+      if (const auto kind = OwnFileKind(bytes.view())) return {{}, std::nullopt, kind};
     }
-    return {CheckStationFile(bytes.view(), path, decimalSeparator), std::nullopt};
+    return {CheckFileRecords(bytes.view(), path, options), std::nullopt};
   } catch (...) {
-    return {std::nullopt, FailureOfFile(path)};
+    return {{}, FailureOfFile(path)};
   }
 }
 
@@ -65,10 +65,9 @@ CheckRunCounts WriteCheckTable(const std::optional<std::filesystem::path>& resul
     ResultFile file =
         resultPath ? ResultFile(*resultPath) : ResultFile(ResultFile::StandardOutput{});
     CheckTable table(options.format, options.perYear);
-    const char separator = options.decimalSeparator;
     RunInOrder(
         inputs.size(), options.jobs,
-        [&](std::size_t index) { return CheckFile(inputs[index], separator); },
+        [&](std::size_t index) { return CheckFile(inputs[index], options.records); },
         [&](std::size_t index, CheckOutcome&& outcome) {
           const SummaryInput& input = inputs[index];
           if (outcome.leftOut) {
@@ -78,9 +77,11 @@ CheckRunCounts WriteCheckTable(const std::optional<std::filesystem::path>& resul
             report.Error(*outcome.failure);
           } else {
             const std::string path = PathText(input.path);
-            for (const auto& warning : outcome.check->warnings) report.Warning(path, warning);
-            counts.warnings += outcome.check->warningCount;
-            file.Write(table.Add(path, *outcome.check));
+            for (const StationCheck& check : outcome.checks) {
+              for (const auto& warning : check.warnings) report.Warning(path, warning);
+              counts.warnings += check.warningCount;
+              file.Write(table.Add(path, check));
+            }
           }
           return true;
         });

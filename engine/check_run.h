@@ -13,8 +13,9 @@
 namespace zark {
 
 struct CheckOptions {
-  /// The decimal separator that the summary reads latitude and longitude with.
-  char decimalSeparator = '.';
+  /// How the files are read: their format, and the decimal separator that the summary reads
+  /// latitude and longitude with.
+  RecordOptions records;
   /// Station files read and checked at once. The table and the reports are the same for any.
   unsigned jobs = 1;
   TableFormat format = TableFormat::Text;
@@ -39,10 +40,11 @@ struct CheckRunCounts {
   long warnings = 0;  ///< every warning, those only counted included
 };
 
-/// Checks the station files and writes the completeness table of those that the summary
-/// accepts to `resultPath` (standard output when empty), in input order. Every file is checked
-/// even after one fails. A result path that leads to one of the inputs (other than a summary
-/// file or a table found in a directory, which is replaced) fails before anything is read.
+/// Checks the files (station files, and the other formats that RecordOptions reads; one row
+/// per record) and writes the completeness table of those that can be read to `resultPath`
+/// (standard output when empty), in input order. Every file is checked even after one fails. A
+/// result path that leads to one of the inputs (other than a summary file or a table found in a
+/// directory, which is replaced) fails before anything is read.
 CheckRunCounts WriteCheckTable(const std::optional<std::filesystem::path>& resultPath,
                                const std::vector<SummaryInput>& inputs, const CheckOptions& options,
                                CheckReport& report);

@@ -282,7 +282,12 @@ StationRecord ParseCsvRecord(std::string_view bytes, const std::string& path,
       }
       const bool code = std::find(options.missing.begin(), options.missing.end(), *value) !=
                         options.missing.end();
-      if (!code && *value >= 0) *values[k - 1] = *value;
+      if (code) continue;
+      if (*value >= 0) {
+        *values[k - 1] = *value;
+      } else {
+        day.negative |= static_cast<std::uint8_t>(1u << (k - 1));
+      }
     }
     record.lines.push_back(day);
   }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "completeness.h"
+
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -36,6 +38,11 @@ struct SeriesLine {
   double c = kNoValue;                ///< concentration, milligrams per litre
   double l = kNoValue;                ///< load, tonnes per day
   std::uint32_t codes = 0;            ///< the source's codes of the line (StationRecord::codes)
+  /// Values (DayValues bits) that are missing because the source wrote a text code in their
+  /// place, kept in `codes`; and values left out because they are below zero and no missing
+  /// marker. Filled by the readers of other formats; a station file's checks see its text.
+  std::uint8_t codeInPlace = 0;
+  std::uint8_t negative = 0;
 };
 
 /// The codes that a source gives Q, C and L of a line (qualifiers, or the text that stands in

@@ -126,6 +126,7 @@ StationRecord ParseGrdcRecord(std::string_view bytes, const std::string& path) {
     std::optional<double> q = valueColumn >= 0 ? value(valueColumn) : value(calculatedColumn);
     if (!q && originalColumn >= 0) q = value(originalColumn);
     if (q && *q >= 0) series.q = *q;
+    if (q && *q < 0) series.negative = kValidQ;
     if (flagColumn >= 0) {
       const std::string_view flag = fields[static_cast<std::size_t>(flagColumn)];
       series.codes = record.CodesIndex({std::string(flag), "", ""});

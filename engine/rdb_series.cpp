@@ -16,9 +16,6 @@ namespace zark {
 
 namespace {
 
-constexpr double kCubicMetresPerCubicFoot = 0.028316846592;
-constexpr double kTonnesPerShortTon = 0.90718474;
-
 std::vector<std::string_view> Split(std::string_view line) {
   std::vector<std::string_view> fields;
   for (;;) {
@@ -141,7 +138,6 @@ std::vector<StationRecord> ParseRdbRecords(std::string_view bytes, const std::st
     series.line = number;
     series.day = static_cast<std::int32_t>(*day);
     double* const values[3] = {&series.q, &series.c, &series.l};
-    constexpr double kFactors[3] = {kCubicMetresPerCubicFoot, 1, kTonnesPerShortTon};
     LineCodes codes;
     for (std::size_t p = 0; p < 3; ++p) {
       const std::string_view text = field(valueColumn[p]);
@@ -152,9 +148,14 @@ std::vector<StationRecord> ParseRdbRecords(std::string_view bytes, const std::st
       if (!value) {
         // A text in place of the value (Ice, Eqp, Ssn, ***, ...) is missing; it is its code.
         codes[p] = codes[p].empty() ? std::string(text) : std::string(text) + ":" + codes[p];
+        series.codeInPlace |= static_cast<std::uint8_t>(1u << p);
         continue;
       }
-      if (*value >= 0) *values[p] = *value * kFactors[p];
+      if (*value >= 0) {
+        *values[p] = *value * kRdbUnits[p];
+      } else {
+        series.negative |= static_cast<std::uint8_t>(1u << p);
+      }
     }
     series.codes = record.CodesIndex(codes);
     record.lines.push_back(series);

@@ -13,6 +13,10 @@ namespace zark {
 /// tab-separated column line that begins with `agency_cd`.
 bool LooksLikeRdb(std::string_view start);
 
+/// What the values of Q, C and L in an RDB file are multiplied by: ft³/s to m³/s, mg/L as it
+/// is, short tons a day to t/d.
+inline constexpr double kRdbUnits[3] = {0.028316846592, 1, 0.90718474};
+
 /// Reads a USGS RDB file of daily values: per site (`site_no`) one record, named by its
 /// `#    USGS NNNNNNNN NAME` comment line. Value columns `<ts>_<parameter>_00003`: 00060
 /// discharge in ft³/s (to m³/s), 80154 concentration in mg/L, 80155 sediment discharge in

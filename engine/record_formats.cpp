@@ -8,13 +8,6 @@
 
 namespace zark {
 
-namespace {
-
-/// How many first bytes the recognition looks at.
-constexpr std::size_t kRecognitionBytes = 16384;
-
-}  // namespace
-
 InputFormat RecogniseFormat(std::string_view start, const RecordOptions& options) {
   if (options.format != InputFormat::kAuto) return options.format;
   start = start.substr(0, kRecognitionBytes);
@@ -24,13 +17,42 @@ InputFormat RecogniseFormat(std::string_view start, const RecordOptions& options
   return InputFormat::kStation;
 }
 
+bool LooksLikeStationFile(std::string_view start) {
+  start = start.substr(0, kRecognitionBytes);
+  for (int header = 0; header < 9; ++header) {
+    const std::size_t end = start.find('\n');
+    if (end == std::string_view::npos) return false;
+    start.remove_prefix(end + 1);
+  }
+  std::string_view line = start.substr(0, start.find('\n'));
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  int fields = 0;
+  while (!line.empty()) {
+    const std::size_t space = line.find(' ');
+    if (space == 0) return false;  // fields are separated by single spaces
+    ++fields;
+    line.remove_prefix(space == std::string_view::npos ? line.size() : space + 1);
+  }
+  return fields >= 8;
+}
+
+EngineFailure UnrecognisedFailure(const EngineFailure& stationFailure, std::string_view start,
+                                  const RecordOptions& options) {
+  if (options.format != InputFormat::kAuto || LooksLikeStationFile(start)) return stationFailure;
+  return EngineFailure(stationFailure.path(), 0, "no station file, CSV, RDB or GRDC header");
+}
+
 std::vector<StationRecord> ParseRecords(std::string_view bytes, const std::string& path,
                                         const RecordOptions& options) {
   std::vector<StationRecord> records;
   switch (RecogniseFormat(bytes, options)) {
     case InputFormat::kAuto:
     case InputFormat::kStation:
-      records.push_back(ParseStationRecord(bytes, path, options.decimalSeparator));
+      try {
+        records.push_back(ParseStationRecord(bytes, path, options.decimalSeparator));
+      } catch (const EngineFailure& failure) {
+        throw UnrecognisedFailure(failure, bytes, options);
+      }
       break;
     case InputFormat::kCsv:
       records.push_back(ParseCsvRecord(bytes, path, options.csv));

@@ -3,6 +3,7 @@
 
 #include "csv_series.h"
 #include "daily_series.h"
+#include "engine_failure.h"
 
 #include <string>
 #include <string_view>
@@ -26,13 +27,28 @@ struct RecordOptions {
   CsvOptions csv;
 };
 
+/// How many first bytes of a file its format is recognised by.
+inline constexpr std::size_t kRecognitionBytes = 16384;
+
 /// The format of a file from its first bytes: GRDC, RDB or a delimited table where their
 /// headers say so, else a station file.
 InputFormat RecogniseFormat(std::string_view start, const RecordOptions& options);
 
+/// Whether a file's first bytes have a station file's shape: a tenth line (its first data line)
+/// of eight or more fields separated by spaces. A file of no other format that fails the
+/// station reader without it is of no known format.
+bool LooksLikeStationFile(std::string_view start);
+
+/// The failure of a file that failed the station reader (`stationFailure`) after no other
+/// format was recognised in its first bytes (`start`): as it is for a file of a station file's
+/// shape or a format that was given, else "no station file, CSV, RDB or GRDC header".
+EngineFailure UnrecognisedFailure(const EngineFailure& stationFailure, std::string_view start,
+                                  const RecordOptions& options);
+
 /// Reads the records of a file's bytes in its format (the options' one, or the one its bytes
 /// show): one, or one per site of an RDB file. Throws EngineFailure naming the path, the line
-/// and the reason when the file cannot be read.
+/// and the reason when the file cannot be read (UnrecognisedFailure for a file of no known
+/// format).
 std::vector<StationRecord> ParseRecords(std::string_view bytes, const std::string& path,
                                         const RecordOptions& options);
 

@@ -35,6 +35,7 @@
 #include "calendar.h"
 #include "engine_failure.h"
 #include "number_text.h"
+#include "rdb_series.h"
 #include "series_statistics.h"
 #include "station_file.h"
 
@@ -44,6 +45,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 namespace zark {
 
@@ -67,6 +69,12 @@ const char* WarningKindName(WarningKind kind) {
       return "empty-line";
     case WarningKind::Header:
       return "header";
+    case WarningKind::ValueCode:
+      return "value-code";
+    case WarningKind::Qualifier:
+      return "qualifier";
+    case WarningKind::Flag:
+      return "flag";
   }
   return "warning";
 }
@@ -219,6 +227,56 @@ private:
   long m_total = 0;
 };
 
+constexpr long kNoDay = LONG_MIN;
+
+/// What the checks of a file found: its warnings, and the completeness of its dated lines.
+StationCheck CheckOf(std::string stationId, WarningLog& log, std::span<const DatedLine> dated) {
+  StationCheck check;
+  check.stationId = std::move(stationId);
+  check.warningCount = log.Total();
+  check.warnings = log.Take();
+  RecordCompleteness completeness = MeasureCompleteness(dated);
+  check.period = completeness.period;
+  check.years = std::move(completeness.years);
+  return check;
+}
+
+/// The dates of a record's lines in turn: each is to follow the previous one by a day (by one
+/// day more for each line between them without a calendar date).
+class DateSequence {
+public:
+  explicit DateSequence(WarningLog& log) : m_log(log) {}
+
+  void Follow(long line, long day) {
+    if (m_previous != kNoDay) {
+      const long expected = m_previous + 1 + m_undated;
+      if (day == m_previous) {
+        m_log.Add(WarningKind::DateOrder, line,
+                  [&] { return IsoDate(day) + " repeats the previous date"; });
+      } else if (day < m_previous) {
+        m_log.Add(WarningKind::DateOrder, line, [&] {
+          return IsoDate(day) + " comes before the previous date, " + IsoDate(m_previous);
+        });
+      } else if (day > expected) {
+        m_log.Add(WarningKind::DateGap, line, [&] {
+          return Days(day - expected, "day", "days") + " missing between " + IsoDate(m_previous) +
+                 " and " + IsoDate(day);
+        });
+      }
+    }
+    m_previous = day;
+    m_undated = 0;
+  }
+
+  /// A line without a calendar date, taken to stand for one day.
+  void Undated() { ++m_undated; }
+
+private:
+  WarningLog& m_log;
+  long m_previous = kNoDay;
+  long m_undated = 0;  ///< lines without a valid date since the previous date
+};
+
 class Checker final : public StationLineObserver {
 public:
   explicit Checker(char decimalSeparator) : m_separator(decimalSeparator) {}
@@ -271,10 +329,10 @@ public:
 
     const long day = m_yearInFull ? Day(line, yearText, field(3), field(4)) : kNoDay;
     if (day != kNoDay) {
-      Follow(line, day);
+      m_dates.Follow(line, day);
       m_dated.push_back({static_cast<std::int32_t>(day), flags});
     } else {
-      ++m_undated;
+      m_dates.Undated();
     }
 
     if (flags == (kValidQ | kValidC | kValidL)) {
@@ -302,14 +360,7 @@ public:
 
   /// The checks and completeness of the lines seen.
   StationCheck Result(const StationFile& station) {
-    StationCheck check;
-    check.stationId = std::string(TrimBlanks(station.idText));
-    check.warningCount = m_log.Total();
-    check.warnings = m_log.Take();
-    RecordCompleteness completeness = MeasureCompleteness(m_dated);
-    check.period = completeness.period;
-    check.years = std::move(completeness.years);
-    return check;
+    return CheckOf(std::string(TrimBlanks(station.idText)), m_log, m_dated);
   }
 
   /// Whether the summary's sums may overflow with these values, so that only the statistics
@@ -317,8 +368,6 @@ public:
   bool ValuesNearOverflow() const { return m_largest >= kLargestCalmValue; }
 
 private:
-  static constexpr long kNoDay = LONG_MIN;
-
   /// A text read in part or not at all, with the value read (a float for Q, C and L, shown as
   /// the summary holds it).
   template <typename T>
@@ -374,29 +423,6 @@ private:
       return kNoDay;
     }
     return DayNumber(m_year, static_cast<int>(month), static_cast<int>(day));
-  }
-
-  /// Checks that a date follows the previous one by a day (by one day more for each line
-  /// between them without a valid date).
-  void Follow(long line, long day) {
-    if (m_previous != kNoDay) {
-      const long expected = m_previous + 1 + m_undated;
-      if (day == m_previous) {
-        m_log.Add(WarningKind::DateOrder, line,
-                  [&] { return IsoDate(day) + " repeats the previous date"; });
-      } else if (day < m_previous) {
-        m_log.Add(WarningKind::DateOrder, line, [&] {
-          return IsoDate(day) + " comes before the previous date, " + IsoDate(m_previous);
-        });
-      } else if (day > expected) {
-        m_log.Add(WarningKind::DateGap, line, [&] {
-          return Days(day - expected, "day", "days") + " missing between " + IsoDate(m_previous) +
-                 " and " + IsoDate(day);
-        });
-      }
-    }
-    m_previous = day;
-    m_undated = 0;
   }
 
   void CheckLoad(long line, std::string_view loadText, float q, float c, float l, int unitQ,
@@ -478,13 +504,173 @@ private:
   std::string_view m_yearText{"\n"};  // no field holds a line end: the first year is read
   bool m_yearInFull = false;
   long m_year = 0;  ///< 0 when the year text is no whole year from 1 to 9999
-  long m_previous = kNoDay;
-  long m_undated = 0;  ///< lines without a valid date since the previous date
+  DateSequence m_dates{m_log};
   float m_largest = 0;
   std::vector<DatedLine> m_dated;
 };
 
+/// Half a unit of the last digit of `value` as its source wrote it, in `unit`s of the record:
+/// the value is written back in the source's unit to 15 significant digits, which undoes the
+/// conversion exactly, and its last digit that is not zero (or its unit digit) is the one it was
+/// written to.
+double WrittenRounding(double value, double unit) {
+  char buffer[40];
+  const char* text = buffer;
+  const char* end =
+      std::to_chars(buffer, buffer + sizeof buffer, value / unit, std::chars_format::scientific, 14)
+          .ptr;
+  const char* e = std::find(text, end, 'e');
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  const char* point = std::find(text, e, '.');
+  const char* last = e;
+  while (last > point + 1 && last[-1] == '0') --last;
+  const int decimals = point == e ? 0 : static_cast<int>(last - point - 1);
+  // Zeros before the point were written: "10" is written to the unit.
+  return HalfUnit(std::min(exponent - decimals, 0)) * unit;
+}
+
+const char* const kValueNames[3] = {"Q", "C", "L"};
+
+/// A code's parts: "Ice:P" is the text in place of a value, then the qualifier.
+std::vector<std::string_view> CodeParts(std::string_view code) {
+  std::vector<std::string_view> parts;
+  while (!code.empty()) {
+    const std::size_t colon = code.find(':');
+    parts.push_back(code.substr(0, colon));
+    code = colon == std::string_view::npos ? std::string_view{} : code.substr(colon + 1);
+  }
+  return parts;
+}
+
+/// Days of one mark: how many, and the first and last line.
+struct MarkedDays {
+  long days = 0;
+  long firstLine = 0;
+  long lastLine = 0;
+  void Add(long line) {
+    if (days++ == 0) firstLine = line;
+    lastLine = line;
+  }
+  std::string Lines() const {
+    return Days(days, "day", "days") +
+           (days == 1 ? std::string()
+                      : ", lines " + std::to_string(firstLine) + " to " + std::to_string(lastLine));
+  }
+};
+
+std::string Percent(long part, long whole) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text,
+                                 100.0 * static_cast<double>(part) / static_cast<double>(whole),
+                                 std::chars_format::fixed, 1)
+                       .ptr;
+  return std::string(text, end) + " %";
+}
+
 }  // namespace
+
+StationCheck CheckRecord(const StationRecord& record, InputFormat format) {
+  WarningLog log;
+  DateSequence dates(log);
+  std::vector<DatedLine> dated;
+  dated.reserve(record.lines.size());
+  const bool rdb = format == InputFormat::kRdb;
+  double units[3] = {1, 1, 1};
+  if (rdb) std::copy(std::begin(kRdbUnits), std::end(kRdbUnits), units);
+  // Marked days, kept to the end so that each mark is told once, at its first line.
+  std::map<std::pair<int, std::string>, MarkedDays> inPlace;
+  std::array<long, 3> qualified{};  ///< days with a value or a qualifier, per value
+  std::array<MarkedDays, 3> provisional;
+  std::array<MarkedDays, 3> estimated;
+  MarkedDays flagged;
+  for (const SeriesLine& line : record.lines) {
+    const double values[3] = {line.q, line.c, line.l};
+    std::uint8_t valid = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (!std::isnan(values[k])) valid |= static_cast<std::uint8_t>(1u << k);
+      if (line.negative & (1u << k)) {
+        log.Add(WarningKind::Negative, line.line,
+                [&] { return std::string(kValueNames[k]) + " is below zero, taken as missing"; });
+      }
+    }
+    if (line.day == kNoCalendarDay) {
+      log.Add(WarningKind::InvalidDate, line.line,
+              [] { return std::string("date is no calendar day"); });
+      dates.Undated();
+    } else {
+      dates.Follow(line.line, line.day);
+      dated.push_back({line.day, valid});
+    }
+    if (valid == (kValidQ | kValidC | kValidL)) {
+      const double expected = line.q * line.c * kTonnesPerDay;
+      const double roundingQ = WrittenRounding(line.q, units[0]);
+      const double roundingC = WrittenRounding(line.c, units[1]);
+      const double rounding =
+          kTonnesPerDay * (line.c * roundingQ + line.q * roundingC + roundingQ * roundingC) +
+          WrittenRounding(line.l, units[2]);
+      if (std::fabs(line.l - expected) > kLoadTolerance * expected + rounding) {
+        log.Add(WarningKind::Load, line.line, [&] {
+          return "load " + Significant(line.l) +
+                 " t/d differs from Q x C x 0.0864 = " + Significant(expected) +
+                 " by more than 5 % beyond rounding";
+        });
+      }
+    }
+    if (line.codes == 0) {
+      for (int k = 0; k < 3; ++k) qualified[k] += (valid >> k) & 1;
+      continue;
+    }
+    const LineCodes& codes = record.codes[line.codes];
+    if (format == InputFormat::kGrdc) {
+      if (codes[0] == "99") flagged.Add(line.line);
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      std::vector<std::string_view> parts = CodeParts(codes[k]);
+      if ((line.codeInPlace & (1u << k)) && !parts.empty()) {
+        inPlace[{k, std::string(parts.front())}].Add(line.line);
+        parts.erase(parts.begin());
+      }
+      if (!rdb) continue;
+      qualified[k] += ((valid >> k) & 1) || !parts.empty();
+      if (std::find(parts.begin(), parts.end(), "P") != parts.end()) {
+        provisional[k].Add(line.line);
+      }
+      if (std::find(parts.begin(), parts.end(), "e") != parts.end()) estimated[k].Add(line.line);
+    }
+  }
+  for (const auto& entry : inPlace) {
+    const MarkedDays& marked = entry.second;
+    log.Add(WarningKind::ValueCode, marked.firstLine, [&] {
+      return std::string(kValueNames[entry.first.first]) + " is " + Shown(entry.first.second) +
+             " in place of a value on " + marked.Lines();
+    });
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (provisional[k].days == 0 && estimated[k].days == 0) continue;
+    const long first = std::min(provisional[k].days ? provisional[k].firstLine : LONG_MAX,
+                                estimated[k].days ? estimated[k].firstLine : LONG_MAX);
+    log.Add(WarningKind::Qualifier, first, [&] {
+      std::string text = kValueNames[k];
+      const auto share = [&](const char* what, long days) {
+        if (days == 0) return;
+        if (text.size() > 1) text += ",";
+        text += std::string(" ") + what + " on " + std::to_string(days) + " of " +
+                Days(qualified[k], "day", "days") + " (" + Percent(days, qualified[k]) + ")";
+      };
+      share("provisional (P)", provisional[k].days);
+      share("estimated (e)", estimated[k].days);
+      return text;
+    });
+  }
+  if (flagged.days > 0) {
+    log.Add(WarningKind::Flag, flagged.firstLine,
+            [&] { return "Q flagged 99 (usage not recommended) on " + flagged.Lines(); });
+  }
+
+  return CheckOf(record.header.stationId, log, dated);
+}
 
 StationCheck CheckStationFile(std::string_view bytes, const std::string& path,
                               char decimalSeparator) {
@@ -492,6 +678,30 @@ StationCheck CheckStationFile(std::string_view bytes, const std::string& path,
   StationFile station = ParseStationFile(bytes, path, decimalSeparator, checker);
   if (checker.ValuesNearOverflow()) ComputeSeriesSummary(station, path, decimalSeparator);
   return checker.Result(station);
+}
+
+}  // namespace zark
+
+namespace zark {
+
+std::vector<StationCheck> CheckFileRecords(std::string_view bytes, const std::string& path,
+                                           const RecordOptions& options) {
+  std::vector<StationCheck> checks;
+  const InputFormat format = RecogniseFormat(bytes, options);
+  if (format == InputFormat::kStation || format == InputFormat::kAuto) {
+    try {
+      checks.push_back(CheckStationFile(bytes, path, options.decimalSeparator));
+    } catch (const EngineFailure& failure) {
+      throw UnrecognisedFailure(failure, bytes, options);
+    }
+    return checks;
+  }
+  RecordOptions known = options;
+  known.format = format;
+  for (const StationRecord& record : ParseRecords(bytes, path, known)) {
+    checks.push_back(CheckRecord(record, format));
+  }
+  return checks;
 }
 
 }  // namespace zark

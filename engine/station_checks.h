@@ -2,6 +2,7 @@
 #pragma once
 
 #include "completeness.h"
+#include "record_formats.h"
 
 #include <string>
 #include <string_view>
@@ -20,11 +21,15 @@ enum class WarningKind {
   Load,           ///< a load that disagrees with discharge and concentration
   EmptyLine,      ///< an empty line with lines after it, which are not read
   Header,         ///< a position or drainage area that the header cannot hold
+  ValueCode,      ///< a text code in place of a value (RDB: Ice, Eqp, ...), counted per code
+  Qualifier,      ///< the share of provisional (P) and estimated (e) days (RDB qualifiers)
+  Flag,           ///< the days flagged 99, "usage not recommended" (GRDC)
 };
-inline constexpr int kWarningKinds = 9;
+inline constexpr int kWarningKinds = 12;
 
 /// The name of a kind, as shown in brackets: "number-text", "negative", "invalid-date",
-/// "date-order", "date-gap", "station-number", "load", "empty-line", "header".
+/// "date-order", "date-gap", "station-number", "load", "empty-line", "header", "value-code",
+/// "qualifier", "flag".
 const char* WarningKindName(WarningKind kind);
 
 /// After this many warnings of one kind in one file, one more line gives the count of the rest.
@@ -60,6 +65,20 @@ struct StationCheck {
 /// `decimalSeparator` is the one the summary would read the position with.
 StationCheck CheckStationFile(std::string_view bytes, const std::string& path,
                               char decimalSeparator);
+
+/// Checks a record read from a file of another format (`format`, not a station file): lines
+/// without a calendar date, dates out of order or with gaps, values below zero, loads that
+/// disagree with discharge and concentration (beyond the rounding of the values as the source
+/// wrote them), codes in place of values, and the format's own marks: the shares of provisional
+/// and estimated days of an RDB file, the days flagged 99 in a GRDC file. Completeness as for a
+/// station file, a valid value being one the record holds.
+StationCheck CheckRecord(const StationRecord& record, InputFormat format);
+
+/// Checks a file's bytes in its format (RecogniseFormat): a station file as CheckStationFile
+/// does, a file of another format per record as CheckRecord does. Throws EngineFailure for a
+/// file that cannot be read (UnrecognisedFailure for one of no known format).
+std::vector<StationCheck> CheckFileRecords(std::string_view bytes, const std::string& path,
+                                           const RecordOptions& options);
 
 /// "PATH:LINE: warning: message [kind]".
 std::string FormatWarning(const std::string& path, const StationWarning& warning);

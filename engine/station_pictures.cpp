@@ -206,4 +206,84 @@ StationPictures ReadStationPictures(const std::filesystem::path& path, char deci
   return pictures;
 }
 
+StationPictures MakeRecordPictures(const StationRecord& record) {
+  // The record's lines as a station file's series (slot 9 + i for line i), so that the pictures
+  // are made one way for every format.
+  StationFile station;
+  const SeriesHeader& header = record.header;
+  station.nameText = header.name;
+  station.idText = header.stationId;
+  const auto text = [](const std::optional<double>& value, int decimals) {
+    return value ? FormatNumber(*value, decimals, '.') : std::string("-99");
+  };
+  station.area = header.areaKm2;
+  station.latitude = header.latitude;
+  station.longitude = header.longitude;
+  station.areaText = text(header.areaKm2, 2);
+  station.latitudeText = text(header.latitude, 6);
+  station.longitudeText = text(header.longitude, 6);
+  const std::size_t n = record.lines.size();
+  station.dataLineCount = static_cast<long>(n);
+  for (ValueSeries* series : {&station.q, &station.c, &station.l}) {
+    series->assign(9 + n + 1, MissingValue);
+    series->back() = 0;
+  }
+  const auto single = [](double value) {
+    const auto narrow = static_cast<float>(value);
+    return std::isfinite(narrow) ? narrow : MissingValue;
+  };
+  std::vector<std::chrono::year_month_day> dates;
+  dates.reserve(n);
+  std::optional<long> first;
+  std::optional<long> last;
+  for (std::size_t i = 0; i < n; ++i) {
+    const SeriesLine& line = record.lines[i];
+    station.q[9 + i] = single(line.q);
+    station.c[9 + i] = single(line.c);
+    station.l[9 + i] = single(line.l);
+    if (line.day == kNoCalendarDay) {
+      dates.emplace_back();  // no calendar day: left out and counted
+      continue;
+    }
+    dates.emplace_back(std::chrono::sys_days(std::chrono::days(line.day)));
+    first = first ? std::min<long>(*first, line.day) : line.day;
+    last = last ? std::max<long>(*last, line.day) : line.day;
+  }
+  const bool tooLong = first && *last - *first >= kMostStatsDays;
+  StationPictures pictures = MakeStationPictures(std::move(station), dates);
+  if (!tooLong) pictures.stats = ComputeStationStats(record, {});
+  pictures.statsLeftOut = tooLong;
+  pictures.fromStationFile = false;
+  return pictures;
+}
+
+std::vector<StationPictures> ReadRecordPictures(const std::filesystem::path& path,
+                                                const RecordOptions& options) {
+  std::vector<StationRecord> records;
+  std::string start;  // what the format is recognised by, for a failure
+  {
+    const FileBytes bytes = ReadRegularFile(path);
+    start = bytes.view().substr(0, kRecognitionBytes);
+    const std::string name = PathText(path);
+    const InputFormat format = RecogniseFormat(bytes.view(), options);
+    if (format != InputFormat::kStation && format != InputFormat::kAuto) {
+      RecordOptions known = options;
+      known.format = format;
+      records = ParseRecords(bytes.view(), name, known);
+    }
+  }
+  std::vector<StationPictures> pictures;
+  if (records.empty()) {
+    // A station file: read again by its own reader, which needs no copy of the values.
+    try {
+      pictures.push_back(ReadStationPictures(path, options.decimalSeparator));
+    } catch (const EngineFailure& failure) {
+      throw UnrecognisedFailure(failure, start, options);
+    }
+    return pictures;
+  }
+  for (const StationRecord& record : records) pictures.push_back(MakeRecordPictures(record));
+  return pictures;
+}
+
 }  // namespace zark

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "completeness.h"
+#include "record_formats.h"
 #include "station_file.h"
 #include "station_stats.h"
 
@@ -56,6 +57,9 @@ struct StationPictures {
   /// need more memory than a picture may take.
   StationStats stats;
   bool statsLeftOut = false;
+  /// Whether the data are a station file's, which the summary reads; a record of another
+  /// format has a header but no series in `station`.
+  bool fromStationFile = true;
 };
 
 /// The longest record, from its first to its last date, whose statistics the pictures show.
@@ -75,6 +79,15 @@ std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
 /// ParseStationDates gives them).
 StationPictures MakeStationPictures(StationFile station,
                                     std::span<const std::chrono::year_month_day> dates);
+
+/// The picture data of a record read from a file of another format, with its statistics.
+StationPictures MakeRecordPictures(const StationRecord& record);
+
+/// Reads a file of any format that `options` read (record_formats.h) and makes the picture data
+/// of each of its records: one for a station file, one per site of an RDB file. Throws
+/// EngineFailure as the readers do.
+std::vector<StationPictures> ReadRecordPictures(const std::filesystem::path& path,
+                                                const RecordOptions& options);
 
 /// Reads a station file and makes its picture data, with its statistics. Throws EngineFailure as
 /// the reader does.

@@ -5,12 +5,13 @@
 // What must hold: a file either reads into records whose lines have calendar days and values
 // that are missing or finite and zero or above, with codes that exist, or fails with the
 // engine's failure type naming the file; never another exception. The statistics of a record
-// are finite or none, and its daily table has a row a day.
+// are finite or none, its daily table has a row a day, and its checks count what they show.
 
 #include "engine_failure.h"
 #include "export_run.h"
 #include "fuzz_check.h"
 #include "record_formats.h"
+#include "station_checks.h"
 #include "station_stats.h"
 
 #include <algorithm>
@@ -81,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++lines;
     }
     FUZZ_CHECK(lines == days);
+  }
+  // The checks read the same files, and count a warning for each they show.
+  if (options.format != zark::InputFormat::kAuto) {
+    for (const zark::StationCheck& check : zark::CheckFileRecords(bytes, "fuzz.txt", options)) {
+      FUZZ_CHECK(check.warningCount >= static_cast<long>(check.warnings.size()));
+      FUZZ_CHECK(check.period.daysQ <= check.period.daysInPeriod);
+    }
   }
   return 0;
 }

@@ -2,10 +2,12 @@
 // zark-plot: the pictures of station files, for reports and for looking through many stations.
 //
 //   zark-plot [-o DIR] [--format png|svg] [--size WxH] [--decimal-separator SEP] [--keep-going]
-//             [--jobs N] PATH...
+//             [--jobs N] [--input-format F] PATH...
 //
 // One picture per station file, DIR/<file name without extension>.png (or .svg): the daily
-// hydrograph, the flow-duration curve, the sediment rating curve and completeness by year.
+// hydrograph, the flow-duration curve, the sediment rating curve, completeness by year and the
+// annual load. Delimited tables, USGS RDB and GRDC files are drawn too; an RDB file of several
+// sites gives one picture per site, DIR/<name>_<site>.png.
 // Drawn without a display. Pictures are drawn on several threads and written in the order of
 // the files, each through a temporary file, so that no half picture is ever left.
 //
@@ -52,23 +54,44 @@ std::optional<QSize> SizeFromText(const std::string& text) {
   return QSize(width, height);
 }
 
-/// One station's picture as drawn, or why it could not be.
+/// A picture's name after the file's: the station identifier joins it when a file holds several
+/// stations, with every character but letters, digits, '-' and '.' as '_', so that no
+/// identifier can lead the name out of the picture directory.
+std::string PictureSuffix(const std::string& stationId) {
+  std::string suffix = "_";
+  for (const char ch : stationId) {
+    const bool plain = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                       (ch >= '0' && ch <= '9') || ch == '-' || ch == '.';
+    suffix += plain ? ch : '_';
+  }
+  return suffix;
+}
+
+/// The pictures of one file as drawn (one per station in it, with its name suffix), or why
+/// they could not be.
 struct Drawn {
-  QByteArray bytes;
+  std::vector<std::pair<std::string, QByteArray>> pictures;
   std::optional<zark::EngineFailure> failure;
 };
 
 Drawn Draw(const zark::SummaryInput& input, QSize size, PictureFormat format,
-           char decimalSeparator) {
+           const zark::RecordOptions& options) {
   const auto failed = [&](const std::string& reason) {
     return Drawn{{}, zark::EngineFailure(zark::PathText(input.path), 0, reason)};
   };
   try {
-    const zark::StationPictures pictures = zark::ReadStationPictures(input.path, decimalSeparator);
-    RenderedPicture picture =
-        RenderStationPicture(pictures, QString::fromStdString(input.fileName), size, format);
-    if (!picture.failure.isEmpty()) return failed(picture.failure.toStdString());
-    return {std::move(picture.bytes), std::nullopt};
+    const std::vector<zark::StationPictures> stations =
+        zark::ReadRecordPictures(input.path, options);
+    Drawn drawn;
+    for (const zark::StationPictures& pictures : stations) {
+      RenderedPicture picture =
+          RenderStationPicture(pictures, QString::fromStdString(input.fileName), size, format);
+      if (!picture.failure.isEmpty()) return failed(picture.failure.toStdString());
+      drawn.pictures.emplace_back(
+          stations.size() > 1 ? PictureSuffix(pictures.station.idText) : std::string(),
+          std::move(picture.bytes));
+    }
+    return drawn;
   } catch (const zark::EngineFailure& failure) {
     return {{}, failure};
   } catch (const std::bad_alloc&) {
@@ -81,8 +104,9 @@ Drawn Draw(const zark::SummaryInput& input, QSize size, PictureFormat format,
 int main(int argc, char** argv) {
   zark::PrepareProcess();
   CLI::App app{
-      "Draws a picture of each ZARK sediment station file: daily hydrograph, flow-duration "
-      "curve, sediment rating curve and completeness by year.",
+      "Draws a picture of each ZARK sediment station file (or delimited table, USGS RDB or GRDC "
+      "daily file): daily hydrograph, flow-duration curve, sediment rating curve, completeness "
+      "by year and annual load.",
       "zark-plot"};
   std::string output = ".";
   std::string format = "png";
@@ -117,8 +141,15 @@ int main(int argc, char** argv) {
       "(default: the regional settings')");
   zark::AddKeepGoingFlag(app, keepGoing);
   zark::AddJobsOption(app, jobs, "Pictures drawn at once");
+  zark::InputOptionTexts inputTexts;
+  zark::AddInputOptions(app, inputTexts);
   zark::AddPathsOption(app, paths);
   if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
+  zark::RecordOptions records;
+  if (const auto error = zark::ReadInputOptions(inputTexts, separator, records)) {
+    std::cerr << "zark-plot: " << *error << '\n';
+    return zark::kExitUsage;
+  }
 
   // Pictures are drawn in memory: no display is needed, nor used when there is one.
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -146,7 +177,6 @@ int main(int argc, char** argv) {
   }
 
   const QSize size = *SizeFromText(sizeText);
-  const char decimalSeparator = zark::DecimalSeparator(separator);
   const PictureFormat pictureFormat = format == "svg" ? PictureFormat::kSvg : PictureFormat::kPng;
   const std::string extension = "." + format;
 
@@ -185,7 +215,7 @@ int main(int argc, char** argv) {
           drawing.push_back(failed.get_future());
         } else {
           drawing.push_back(std::async(std::launch::async, Draw, std::cref(input), size,
-                                       pictureFormat, decimalSeparator));
+                                       pictureFormat, std::cref(records)));
         }
       }
     };
@@ -200,24 +230,26 @@ int main(int argc, char** argv) {
       const zark::SummaryInput& input = inputs[i];
       try {
         if (drawn.failure) throw *drawn.failure;
-        const std::filesystem::path picture =
-            directory / zark::PathFromText(input.fileName).stem().concat(extension);
-        if (!inputFiles.Reached(picture).empty()) {
-          throw zark::EngineFailure(
-              zark::PathText(input.path), 0,
-              "picture " + zark::PathText(picture) + " is one of the station files");
+        for (const auto& [suffix, bytes] : drawn.pictures) {
+          const std::filesystem::path picture =
+              directory /
+              zark::PathFromText(input.fileName).stem().concat(suffix).concat(extension);
+          if (!inputFiles.Reached(picture).empty()) {
+            throw zark::EngineFailure(
+                zark::PathText(input.path), 0,
+                "picture " + zark::PathText(picture) + " is one of the station files");
+          }
+          // Known by the file it leads to: a link to an earlier picture is that picture.
+          const zark::PathEnd end = zark::ResolvePath(picture);
+          if (!end.error && !written.insert(end.path).second) {
+            throw zark::EngineFailure(zark::PathText(input.path), 0,
+                                      "picture " + zark::PathText(picture) +
+                                          " was drawn from an earlier file of the same name");
+          }
+          zark::ResultFile file(picture);
+          file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+          file.Commit();
         }
-        // Known by the file it leads to: a link to an earlier picture is that picture.
-        const zark::PathEnd end = zark::ResolvePath(picture);
-        if (!end.error && !written.insert(end.path).second) {
-          throw zark::EngineFailure(zark::PathText(input.path), 0,
-                                    "picture " + zark::PathText(picture) +
-                                        " was drawn from an earlier file of the same name");
-        }
-        zark::ResultFile file(picture);
-        file.Write(std::string_view(drawn.bytes.constData(),
-                                    static_cast<std::size_t>(drawn.bytes.size())));
-        file.Commit();
       } catch (const zark::EngineFailure& failure) {
         std::cerr << failure.what() << '\n';
         failed = true;

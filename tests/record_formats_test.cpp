@@ -4,6 +4,7 @@
 #include "record_formats.h"
 #include "calendar.h"
 #include "engine_failure.h"
+#include "station_checks.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,99 @@ TEST(GrdcRecord, HeaderCalculatedOrOriginalAndFlags) {
                            "g.txt", RecordOptions{});
             }),
             "value \"x\" is not a number");
+}
+
+/// The warnings of a file's checks, one "LINE: message [kind]" each, for every record.
+std::vector<std::string> WarningsOf(std::string_view bytes, const RecordOptions& options = {}) {
+  std::vector<std::string> shown;
+  for (const StationCheck& check : CheckFileRecords(bytes, "f", options)) {
+    for (const StationWarning& warning : check.warnings) {
+      shown.push_back(std::to_string(warning.line) + ": " + warning.message + " [" +
+                      WarningKindName(warning.kind) + "]");
+    }
+  }
+  return shown;
+}
+
+const char kRdbColumns[] =
+    "agency_cd\tsite_no\tdatetime\t1_00060_00003\t1_00060_00003_cd\t2_80154_00003\t"
+    "2_80154_00003_cd\t3_80155_00003\t3_80155_00003_"
+    "cd\n5s\t15s\t20d\t14n\t10s\t14n\t10s\t14n\t10s\n";
+
+TEST(RecordChecks, RdbCodesInPlaceOfValuesAndTheSharesOfQualifiers) {
+  // Q 100 ft³/s and C 10 mg/L make 2.7 short tons a day; 2.6 and 2.8 are within the rounding of
+  // C written to whole mg/L, 3.5 is not. The shares of qualifiers are of the days with a value
+  // or a qualifier.
+  const std::string rdb = std::string(kRdbColumns) +
+                          "USGS\t1\t2001-01-01\t100\tA\t10\tA\t2.7\tA\n"
+                          "USGS\t1\t2001-01-02\tIce\tP\t10\tA:e\t2.6\tP\n"
+                          "USGS\t1\t2001-01-03\tIce\t\t10\tA:e\t2.8\tP\n"
+                          "USGS\t1\t2001-01-05\tEqp\t\t10\tA\t3.5\tA:e\n"
+                          "USGS\t1\t2001-01-06\t100\tP\t10\tA\t3.5\tA:e\n"
+                          "USGS\t1\t2001-01-06\t-5\tA\t\t\t\t\n";
+  EXPECT_EQ(WarningsOf(rdb),
+            (std::vector<std::string>{
+                "4: Q is Ice in place of a value on 2 days, lines 4 to 5 [value-code]",
+                "4: Q provisional (P) on 2 of 4 days (50.0 %) [qualifier]",
+                "4: C estimated (e) on 2 of 5 days (40.0 %) [qualifier]",
+                "4: L provisional (P) on 2 of 5 days (40.0 %), estimated (e) on 2 of 5 days "
+                "(40.0 %) [qualifier]",
+                "6: 1 day missing between 2001-01-03 and 2001-01-05 [date-gap]",
+                "6: Q is Eqp in place of a value on 1 day [value-code]",
+                "7: load 3.17515 t/d differs from Q x C x 0.0864 = 2.44658 by more than 5 % beyond "
+                "rounding [load]",
+                "8: Q is below zero, taken as missing [negative]",
+                "8: 2001-01-06 repeats the previous date [date-order]",
+            }));
+  // Completeness counts the values the record holds.
+  const StationCheck check = CheckFileRecords(rdb, "f", {}).at(0);
+  EXPECT_EQ(check.stationId, "1");
+  EXPECT_EQ(check.period.daysInPeriod, 6);
+  EXPECT_EQ(check.period.daysQ, 2);
+  EXPECT_EQ(check.period.daysC, 5);
+}
+
+TEST(RecordChecks, GrdcFlagsAndCsvValuesBelowZero) {
+  const std::string grdc =
+      "# GRDC-No.: 1\n# DATA\nYYYY-MM-DD;hh:mm; Original; Calculated; Flag\n"
+      "2001-09-28;--:--;  10.000;  -999.000;  99\n"
+      "2001-09-29;--:--;  -2.000;  -999.000;  0\n"
+      "2001-09-30;--:--;  11.000;  -999.000;  99\n";
+  EXPECT_EQ(WarningsOf(grdc),
+            (std::vector<std::string>{
+                "4: Q flagged 99 (usage not recommended) on 2 days, lines 4 to 6 [flag]",
+                "5: Q is below zero, taken as missing [negative]",
+            }));
+  // A load within 5 % plus the rounding of the values as written is no warning.
+  EXPECT_EQ(WarningsOf("date,q,c,l\n2001-01-01,1.5,20,2.59\n2001-01-02,1.5,20,3.1\n"
+                       "2001-01-03,-1,,\n"),
+            (std::vector<std::string>{
+                "3: load 3.1 t/d differs from Q x C x 0.0864 = 2.592 by more than 5 % beyond "
+                "rounding [load]",
+                "4: Q is below zero, taken as missing [negative]",
+            }));
+}
+
+TEST(RecordChecks, AFileOfNoKnownFormatSaysSoAndABrokenStationFileWhy) {
+  const RecordOptions options;
+  const std::string header(9 * 30, ' ');
+  const std::string nineLines = "a\nb\nc\nd\ne\nf\ng\nh\ni\n";
+  for (const std::string& bytes : {std::string("too short\n"), std::string("name,value\nx,1\n"),
+                                   nineLines + "02.10.2001;0,75;NA;-999\n"}) {
+    EXPECT_EQ(ReasonOf([&] { ParseRecords(bytes, "f", options); }),
+              "no station file, CSV, RDB or GRDC header")
+        << bytes;
+    EXPECT_EQ(ReasonOf([&] { CheckFileRecords(bytes, "f", options); }),
+              "no station file, CSV, RDB or GRDC header");
+  }
+  // Of a station file's shape (a first data line of eight fields), the station reader's reason.
+  EXPECT_EQ(ReasonOf([&] { ParseRecords(nineLines + "1 2001 1 1 2 3 0 4\n", "f", options); }),
+            "name line is shorter than 25 characters");
+  // A format given is read as that format, with its reason.
+  RecordOptions station;
+  station.format = InputFormat::kStation;
+  EXPECT_EQ(ReasonOf([&] { ParseRecords("too short\n", "f", station); }),
+            "file ends before its nine header lines");
 }
 
 }  // namespace

@@ -687,6 +687,31 @@ private Q_SLOTS:
     QCOMPARE(window.stationWindows().size(), 0);
   }
 
+  void opensTheFilesOfOtherFormatsToo() {
+    WriteFile("two.rdb",
+              "#    USGS 01 FIRST CREEK\n"
+              "agency_cd\tsite_no\tdatetime\t1_00060_00003\t1_00060_00003_cd\n"
+              "5s\t15s\t20d\t14n\t10s\n"
+              "USGS\t01\t2001-01-01\t10\tP\nUSGS\t01\t2001-01-02\tIce\tA\n"
+              "USGS\t02\t2001-01-01\t20\tA\n");
+    StationWindow station(QFile::encodeName(QDir::currentPath()) + "/two.rdb", '.');
+    QVERIFY(station.hasPictures());
+    QCOMPARE(station.windowTitle(), "FIRST CREEK – 01");
+    QVERIFY(station.findChild<QLabel*>("lb_StationDescription")
+                ->text()
+                .contains("the first of 2 stations in the file"));
+    const auto* summary = station.findChild<QTableWidget*>("tbl_Summary");
+    QCOMPARE(summary->rowCount(), 1);
+    QCOMPARE(summary->item(0, 0)->text(), "The summary is made from station files only.");
+    const auto* warnings = station.findChild<QTableWidget*>("tbl_Warnings");
+    QCOMPARE(warnings->rowCount(), 2);
+    QCOMPARE(warnings->item(0, 1)->text(), "qualifier");
+    QCOMPARE(warnings->item(1, 1)->text(), "value-code");
+    QVERIFY(station.findChild<QLabel*>("lb_Completeness")
+                ->text()
+                .startsWith("2001-01-01 to 2001-01-02, 2 days: Q on 50.0 %"));
+  }
+
   void aStationFileThatCannotBeReadShowsWhy_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("failure");
@@ -694,7 +719,7 @@ private Q_SLOTS:
                                                               "1 2000 1 1 2 3 0 4\r\n")
                                  << "/b.txt:10: data line does not end with a space";
     QTest::newRow("too short") << QByteArray("x\r\n")
-                               << "/b.txt:2: file ends before its nine header lines";
+                               << "/b.txt: no station file, CSV, RDB or GRDC header";
   }
   void aStationFileThatCannotBeReadShowsWhy() {
     QFETCH(QByteArray, bytes);

@@ -111,7 +111,7 @@ TEST_F(ZarkCheck, AFileTheSummaryRefusesIsAnErrorAndTheOthersAreChecked) {
     EXPECT_EQ(outcome.err,
               "bad.txt:10: error: data line does not end with a space\n"
               "none.txt: error: cannot open: No such file or directory\n"
-              "short.txt:2: error: file ends before its nine header lines\n"
+              "short.txt: error: no station file, CSV, RDB or GRDC header\n"
               "c.txt:10: warning: Q text \"x\" has no digit, read as 0 [number-text]\n");
     EXPECT_EQ(outcome.out, kCsvHeader +
                                "a.txt,GAUGE7,2001-01-01,2001-01-02,2,2,2,2,100.0,100.0,100.0,0,0,"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// zark-export as a user runs it, on one station written in each of the four formats.
+// zark-export as a user runs it, on one station written in each of the four formats; and
+// zark-stats and zark-check on the same files.
 
 #include "tool_run.h"
 
@@ -81,6 +82,26 @@ TEST_F(ZarkExport, OneStationInFourFormatsGivesTheSameDays) {
   EXPECT_EQ(flows(kCsvOptions + " " + kFormats + "/daily.csv"), expected);
   EXPECT_EQ(flows(kFormats + "/daily.rdb"), expected);
   EXPECT_EQ(flows(kFormats + "/grdc.txt"), expected);
+
+  // And the same completeness of discharge from zark-check, with each format's own marks.
+  const auto checked = [&](const std::string& arguments) {
+    const Outcome check = Run("--format csv " + arguments, ZARK_CHECK);
+    EXPECT_EQ(check.status, 0) << check.err;
+    return std::pair(Cut(check.out, 3, 6)[0] + Cut(check.out, 9, 9)[0] + Cut(check.out, 12, 13)[0],
+                     check.err);
+  };
+  const std::string completeness = checked(kFormats + "/station.txt").first;
+  EXPECT_EQ(completeness, "2001-09-28,2001-10-04,7,5,71.4,1,2,");
+  for (const std::string& other : {kCsvOptions + " " + kFormats + "/daily.csv",
+                                   kFormats + "/daily.rdb", kFormats + "/grdc.txt"})
+    EXPECT_EQ(checked(other).first, completeness) << other;
+  const std::string rdbFile = kFormats + "/daily.rdb";
+  EXPECT_EQ(checked(rdbFile).second,
+            rdbFile + ":8: warning: C estimated (e) on 5 of 5 days (100.0 %) [qualifier]\n" +
+                rdbFile + ":8: warning: L provisional (P) on 4 of 4 days (100.0 %) [qualifier]\n" +
+                rdbFile + ":10: warning: Q is Ice in place of a value on 1 day [value-code]\n" +
+                rdbFile + ":13: warning: 1 day missing between 2001-10-02 and 2001-10-04 " +
+                "[date-gap]\n");
 }
 
 TEST_F(ZarkExport, PeriodsFailuresAndItsOwnTables) {
@@ -107,6 +128,13 @@ TEST_F(ZarkExport, PeriodsFailuresAndItsOwnTables) {
   EXPECT_EQ(Run("--from 2001-02-30 d").status, 2);
   EXPECT_EQ(Run("--columns x=y d").status, 2);
   EXPECT_EQ(Run("--missing abc d").status, 2);
+
+  // A file of no format the tools know says so, and is skipped with --keep-going.
+  Write("notes.txt", "name,value\nx,1\n");
+  const Outcome unknown = Run("--keep-going notes.txt " + kFormats + "/grdc.txt");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "notes.txt: no station file, CSV, RDB or GRDC header\n");
+  EXPECT_EQ(Cut(unknown.out, 3, 3).size(), 7u);
 }
 
 }  // namespace

@@ -265,6 +265,30 @@ TEST_F(ZarkPlot, DrawsAStationWithLinesWithoutACalendarDate) {
   EXPECT_EQ(flatPicture.find("R²"), std::string::npos);
 }
 
+TEST_F(ZarkPlot, DrawsOtherFormatsAndEachSiteOfAnRdbFile) {
+  std::string rdb =
+      "#    USGS 01 FIRST CREEK\n#    USGS ../x SECOND CREEK\n"
+      "agency_cd\tsite_no\tdatetime\t1_00060_00003\t1_00060_00003_cd\n5s\t15s\t20d\t14n\t10s\n";
+  for (const char* site : {"01", "../x"}) {
+    for (int day = 1; day <= 9; ++day) {
+      rdb += std::string("USGS\t") + site + "\t2001-01-0" + std::to_string(day) + "\t" +
+             std::to_string(day * 10) + "\tA\n";
+    }
+  }
+  Write("sites.rdb", rdb);
+  Write("flow.csv", "date;discharge\n2001-01-01;1,5\n2001-01-02;2,5\n");
+  Write("notes.txt", "name,value\nx,1\n");
+  const Outcome outcome =
+      Run("--format svg --keep-going --decimal-separator , -o out sites.rdb flow.csv notes.txt");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "notes.txt: no station file, CSV, RDB or GRDC header\n");
+  // A site number never leads a picture out of its directory.
+  EXPECT_EQ(Names("out"), (std::vector<std::string>{"flow.svg", "sites_.._x.svg", "sites_01.svg"}));
+  EXPECT_NE(Read(dir / "out/sites_01.svg").find("FIRST CREEK"), std::string::npos);
+  EXPECT_NE(Read(dir / "out/sites_.._x.svg").find("SECOND CREEK"), std::string::npos);
+  EXPECT_NE(Read(dir / "out/flow.svg").find("2001-01-01 to 2001-01-02"), std::string::npos);
+}
+
 TEST_F(ZarkPlot, UsageErrorsEndWithStatusTwoAndDrawNothing) {
   Write("a.txt", Station("ALPHA", 100, 1));
   const std::string cases[] = {

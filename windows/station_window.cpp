@@ -51,8 +51,13 @@ StationWindow::StationWindow(const QByteArray& path, char decimalSeparator, QWid
   m_fileName = QFile::decodeName(slash < 0 ? path : path.mid(slash + 1));
   resize(1240, 860);
   try {
-    m_pictures = std::make_unique<zark::StationPictures>(
-        zark::ReadStationPictures(path.toStdString(), decimalSeparator));
+    zark::RecordOptions options;
+    options.decimalSeparator = decimalSeparator;
+    std::vector<zark::StationPictures> stations =
+        zark::ReadRecordPictures(path.toStdString(), options);
+    m_stations = static_cast<int>(stations.size());
+    if (stations.empty()) throw zark::EngineFailure(path.toStdString(), 0, "no station in file");
+    m_pictures = std::make_unique<zark::StationPictures>(std::move(stations.front()));
   } catch (const zark::EngineFailure& failure) {
     ShowFailure(QFile::decodeName(QByteArray::fromStdString(failure.what())));
     return;
@@ -90,7 +95,14 @@ void StationWindow::ShowPictures(char decimalSeparator) {
   headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
   headingFont.setBold(true);
   heading->setFont(headingFont);
-  auto* description = new QLabel(StationDescription(pictures, m_fileName), this);
+  QString descriptionText = StationDescription(pictures, m_fileName);
+  if (m_stations > 1) {
+    descriptionText += QStringLiteral(
+                           "   ·   the first of %1 stations in the file (zark-plot "
+                           "draws each)")
+                           .arg(m_stations);
+  }
+  auto* description = new QLabel(descriptionText, this);
   description->setObjectName("lb_StationDescription");
   description->setTextFormat(Qt::PlainText);
 
@@ -116,25 +128,30 @@ void StationWindow::ShowPictures(char decimalSeparator) {
 
   // The station's row of the summary file, one value a line.
   auto* summary = ValueTable("tbl_Summary", {"Summary column", "Value"});
-  try {
-    zark::StationFile station = pictures.station;
-    const std::string path = m_path.toStdString();
-    const zark::SeriesSummary statistics =
-        zark::ComputeSeriesSummary(station, path, decimalSeparator);
-    const QStringList columns = Split(zark::SummaryHeaderLine);
-    const QStringList values = Split(
-        zark::FormatSummaryRow(station, statistics, m_fileName.toStdString(), decimalSeparator));
-    summary->setRowCount(static_cast<int>(columns.size()));
-    for (int row = 0; row < columns.size() && row < values.size(); ++row) {
-      summary->setItem(row, 0, new QTableWidgetItem(columns[row]));
-      auto* value = new QTableWidgetItem(values[row]);
-      value->setToolTip(values[row]);
-      value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      summary->setItem(row, 1, value);
-    }
-  } catch (const zark::EngineFailure& failure) {
+  if (!pictures.fromStationFile) {
     summary->setRowCount(1);
-    summary->setItem(0, 0, new QTableWidgetItem(QString::fromStdString(failure.what())));
+    summary->setItem(0, 0, new QTableWidgetItem("The summary is made from station files only."));
+  } else {
+    try {
+      zark::StationFile station = pictures.station;
+      const std::string path = m_path.toStdString();
+      const zark::SeriesSummary statistics =
+          zark::ComputeSeriesSummary(station, path, decimalSeparator);
+      const QStringList columns = Split(zark::SummaryHeaderLine);
+      const QStringList values = Split(
+          zark::FormatSummaryRow(station, statistics, m_fileName.toStdString(), decimalSeparator));
+      summary->setRowCount(static_cast<int>(columns.size()));
+      for (int row = 0; row < columns.size() && row < values.size(); ++row) {
+        summary->setItem(row, 0, new QTableWidgetItem(columns[row]));
+        auto* value = new QTableWidgetItem(values[row]);
+        value->setToolTip(values[row]);
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        summary->setItem(row, 1, value);
+      }
+    } catch (const zark::EngineFailure& failure) {
+      summary->setRowCount(1);
+      summary->setItem(0, 0, new QTableWidgetItem(QString::fromStdString(failure.what())));
+    }
   }
   summary->resizeColumnsToContents();
 
@@ -208,8 +225,12 @@ QWidget* StationWindow::WarningsPage(char decimalSeparator) {
   page->setWindowTitle("Warnings");
   try {
     const zark::FileBytes bytes = zark::ReadRegularFile(m_path.toStdString());
-    const zark::StationCheck check =
-        zark::CheckStationFile(bytes.view(), m_path.toStdString(), decimalSeparator);
+    zark::RecordOptions options;
+    options.decimalSeparator = decimalSeparator;
+    const std::vector<zark::StationCheck> checks =
+        zark::CheckFileRecords(bytes.view(), m_path.toStdString(), options);
+    if (checks.empty()) throw zark::EngineFailure(m_path.toStdString(), 0, "no station in file");
+    const zark::StationCheck& check = checks.front();
     const zark::Completeness& days = check.period;
     const auto share = [&](long count) {
       return QString::number(

@@ -16,7 +16,8 @@ namespace zark {
 struct StationPictures;
 }
 
-/// The pictures of one station file: the daily hydrograph, the flow-duration curve, the
+/// The pictures of one station file (or a delimited table, USGS RDB or GRDC file; of one of
+/// several sites, the first): the daily hydrograph, the flow-duration curve, the
 /// sediment rating curve, completeness by year and the annual load; beside them in tabs the
 /// station's summary values, its statistics and the checks' warnings with its completeness;
 /// and a command that saves the picture as PNG or SVG. A file that cannot be read shows why.
@@ -46,5 +47,6 @@ private:
 
   QByteArray m_path;
   QString m_fileName;
-  std::unique_ptr<zark::StationPictures> m_pictures;
+  std::unique_ptr<zark::StationPictures> m_pictures;  ///< of the file's first station
+  int m_stations = 0;                                 ///< stations in the file
 };

@@ -5,6 +5,7 @@
 #include "calendar.h"
 #include "number_text.h"
 #include "rating_loads.h"
+#include "record_formats.h"
 #include "series_statistics.h"
 #include "station_checks.h"
 #include "station_file.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,74 @@ std::string DatedStation() {
   }
   return text;
 }
+
+/// The same `days` days from 1950 on in each input format (0 station file, 1 CSV, 2 USGS RDB,
+/// 3 GRDC with Original, Calculated and Flag columns): discharge, and in all but GRDC
+/// concentration and load, with a few days missing.
+std::string DatedRecordText(int format, long days) {
+  std::string text;
+  if (format == 0) text = BenchHeader();
+  if (format == 1) text = "date,q,c,l\n";
+  if (format == 2) {
+    text =
+        "#    USGS 01234567 BENCH RIVER\nagency_cd\tsite_no\tdatetime\t1_00060_00003\t"
+        "1_00060_00003_cd\t2_80154_00003\t2_80154_00003_cd\t3_80155_00003\t"
+        "3_80155_00003_cd\n5s\t15s\t20d\t14n\t10s\t14n\t10s\t14n\t10s\n";
+  }
+  if (format == 3) {
+    text =
+        "# GRDC-No.: 1234567\n# Station: BENCH\n# DATA\n"
+        "YYYY-MM-DD;hh:mm; Original; Calculated; Flag\n";
+  }
+  std::mt19937_64 random(42);
+  std::lognormal_distribution<double> flow(1.0, 1.2);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  char line[160];
+  const long first = zark::DayNumber(1950, 1, 1);
+  for (long day = first; day < first + days; ++day) {
+    const zark::CivilDate date = zark::DateOfDay(day);
+    const double q = flow(random);
+    const double c = 30.0 * q * (0.5 + unit(random));
+    const bool missing = unit(random) < 0.03;
+    const std::string iso = zark::IsoDate(day);
+    switch (format) {
+      case 0:
+        std::snprintf(line, sizeof line,
+                      missing ? "1234567 %ld %d %d %.3f -99 0 -99 \r\n"
+                              : "1234567 %ld %d %d %.3f %.1f 0 %.3f \r\n",
+                      date.year, date.month, date.day, q, c, q * c * 0.0864);
+        break;
+      case 1:
+        std::snprintf(line, sizeof line, missing ? "%s,%.3f,,\n" : "%s,%.3f,%.1f,%.3f\n",
+                      iso.c_str(), q, c, q * c * 0.0864);
+        break;
+      case 2:
+        std::snprintf(line, sizeof line,
+                      missing ? "USGS\t01234567\t%s\t%.3f\tA\t\t\t\t\n"
+                              : "USGS\t01234567\t%s\t%.3f\tA\t%.1f\tA:e\t%.3f\tA\n",
+                      iso.c_str(), q, c, q * c * 0.0027);
+        break;
+      default:
+        std::snprintf(line, sizeof line, "%s;--:--; %10.3f; %10.3f;%d\n", iso.c_str(),
+                      missing ? -999.0 : q, -999.0, missing ? 99 : 0);
+        break;
+    }
+    text += line;
+  }
+  return text;
+}
+
+/// Reading a record per line in each format (the argument, as in DatedRecordText): the
+/// readers of other formats are to stay within twice the station files' time a line.
+void BM_ParseRecords(benchmark::State& state) {
+  constexpr long kDays = 36500;
+  const std::string bytes = DatedRecordText(static_cast<int>(state.range(0)), kDays);
+  const zark::RecordOptions options;
+  for (auto _ : state) benchmark::DoNotOptimize(zark::ParseRecords(bytes, "bench", options));
+  state.SetItemsProcessed(state.iterations() * kDays);
+  state.SetLabel(std::vector<const char*>{"station", "csv", "rdb", "grdc"}[state.range(0)]);
+}
+BENCHMARK(BM_ParseRecords)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckStationFile(benchmark::State& state) {
   const std::string bytes = DatedStation();

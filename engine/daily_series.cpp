@@ -122,14 +122,24 @@ StationRecord ParseStationRecord(std::string_view bytes, const std::string& path
   return record;
 }
 
-std::uint32_t StationRecord::CodesIndex(const LineCodes& lineCodes) {
-  if (lineCodes == LineCodes{}) return 0;
-  // Sources have few distinct codes; the last one found is the likeliest again.
-  for (std::size_t k = codes.size(); k-- > 1;) {
-    if (codes[k] == lineCodes) return static_cast<std::uint32_t>(k);
+std::uint32_t StationRecord::CodesIndex(std::string_view q, std::string_view c,
+                                        std::string_view l) {
+  if (q.empty() && c.empty() && l.empty()) return 0;
+  // Sources have few distinct codes, and runs of lines with the same: the last few are looked
+  // at first, as they are, and the index only when none of them is it.
+  constexpr std::size_t kRecent = 4;
+  for (std::size_t k = codes.size(); k-- > 1 && codes.size() - k <= kRecent;) {
+    if (codes[k][0] == q && codes[k][1] == c && codes[k][2] == l) {
+      return static_cast<std::uint32_t>(k);
+    }
   }
-  codes.push_back(lineCodes);
-  return static_cast<std::uint32_t>(codes.size() - 1);
+  std::string key;
+  key.reserve(q.size() + c.size() + l.size() + 2);
+  key.append(q).append(1, '\0').append(c).append(1, '\0').append(l);
+  const auto [found, added] =
+      codesByText.try_emplace(std::move(key), static_cast<std::uint32_t>(codes.size()));
+  if (added) codes.push_back({std::string(q), std::string(c), std::string(l)});
+  return found->second;
 }
 
 DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> from,

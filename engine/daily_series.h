@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zark {
@@ -55,8 +56,11 @@ struct StationRecord {
   std::vector<SeriesLine> lines;
   /// The distinct codes of the lines; entry 0, no code, is what a line without codes refers to.
   std::vector<LineCodes> codes{LineCodes{}};
-  /// The index of `codes` that holds these codes, added when new.
-  std::uint32_t CodesIndex(const LineCodes& lineCodes);
+  /// The index of `codes` that holds the codes of Q, C and L, added when new.
+  std::uint32_t CodesIndex(std::string_view q, std::string_view c = {}, std::string_view l = {});
+  /// The entries of `codes` by their three texts joined with NUL: found at once however many
+  /// distinct codes a source has.
+  std::unordered_map<std::string, std::uint32_t> codesByText;
 };
 
 /// A record day by day from its first to its last date: entry k belongs to day firstDay + k,

@@ -5,6 +5,7 @@
 
 #include "calendar.h"
 #include "engine_failure.h"
+#include "field_split.h"
 #include "number_text.h"
 #include "text_encoding.h"
 
@@ -20,16 +21,6 @@ constexpr double kGrdcMissing = -999;
 
 std::string_view Trimmed(std::string_view text) {
   return TrimBlanks(text);
-}
-
-std::vector<std::string_view> Split(std::string_view line, char delimiter) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t at = line.find(delimiter);
-    fields.push_back(Trimmed(line.substr(0, at)));
-    if (at == std::string_view::npos) return fields;
-    line.remove_prefix(at + 1);
-  }
 }
 
 std::optional<double> Number(std::string_view text) {
@@ -53,6 +44,7 @@ StationRecord ParseGrdcRecord(std::string_view bytes, const std::string& path) {
   int originalColumn = -1;
   int calculatedColumn = -1;
   int flagColumn = -1;
+  std::vector<std::string_view> fields;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
@@ -85,7 +77,7 @@ StationRecord ParseGrdcRecord(std::string_view bytes, const std::string& path) {
       continue;
     }
     if (Trimmed(line).empty()) continue;
-    const std::vector<std::string_view> fields = Split(line, ';');
+    SplitFields(line, ';', true, fields);
     if (valueColumn < 0 && originalColumn < 0) {
       // The column line: YYYY-MM-DD;hh:mm; Value, or ...; Original; Calculated; Flag.
       for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -129,7 +121,7 @@ StationRecord ParseGrdcRecord(std::string_view bytes, const std::string& path) {
     if (q && *q < 0) series.negative = kValidQ;
     if (flagColumn >= 0) {
       const std::string_view flag = fields[static_cast<std::size_t>(flagColumn)];
-      series.codes = record.CodesIndex({std::string(flag), "", ""});
+      series.codes = record.CodesIndex(flag);
     }
     record.lines.push_back(series);
   }

@@ -5,6 +5,7 @@
 
 #include "calendar.h"
 #include "engine_failure.h"
+#include "field_split.h"
 #include "number_text.h"
 #include "text_encoding.h"
 
@@ -15,16 +16,6 @@
 namespace zark {
 
 namespace {
-
-std::vector<std::string_view> Split(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t at = line.find('\t');
-    fields.push_back(line.substr(0, at));
-    if (at == std::string_view::npos) return fields;
-    line.remove_prefix(at + 1);
-  }
-}
 
 /// The parameter of a daily-mean value column `<ts>_<parameter>_00003`: 0 for Q, 1 for C,
 /// 2 for L; -1 for any other column.
@@ -60,6 +51,7 @@ std::vector<StationRecord> ParseRdbRecords(std::string_view bytes, const std::st
   bool widthsNext = false;
   bool columnsGiven = false;
   long number = 0;
+  std::vector<std::string_view> fields;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
@@ -80,7 +72,7 @@ std::vector<StationRecord> ParseRdbRecords(std::string_view bytes, const std::st
       }
       continue;
     }
-    const std::vector<std::string_view> fields = Split(line);
+    SplitFields(line, '\t', false, fields);
     if (fields[0] == "agency_cd") {
       siteColumn = dateColumn = -1;
       valueColumn = codeColumn = {-1, -1, -1};
@@ -138,16 +130,18 @@ std::vector<StationRecord> ParseRdbRecords(std::string_view bytes, const std::st
     series.line = number;
     series.day = static_cast<std::int32_t>(*day);
     double* const values[3] = {&series.q, &series.c, &series.l};
-    LineCodes codes;
+    std::array<std::string_view, 3> codes;
+    std::array<std::string, 3> inPlace;  // a text in place of a value, with its qualifier
     for (std::size_t p = 0; p < 3; ++p) {
       const std::string_view text = field(valueColumn[p]);
-      const std::string_view qualifier = field(codeColumn[p]);
-      codes[p] = std::string(qualifier);
+      codes[p] = field(codeColumn[p]);
       if (text.empty()) continue;
       const auto value = WrittenUnit(text) == kNotANumber ? std::nullopt : NumberFromText(text);
       if (!value) {
         // A text in place of the value (Ice, Eqp, Ssn, ***, ...) is missing; it is its code.
-        codes[p] = codes[p].empty() ? std::string(text) : std::string(text) + ":" + codes[p];
+        inPlace[p] =
+            codes[p].empty() ? std::string(text) : std::string(text) + ":" + std::string(codes[p]);
+        codes[p] = inPlace[p];
         series.codeInPlace |= static_cast<std::uint8_t>(1u << p);
         continue;
       }
@@ -157,7 +151,7 @@ std::vector<StationRecord> ParseRdbRecords(std::string_view bytes, const std::st
         series.negative |= static_cast<std::uint8_t>(1u << p);
       }
     }
-    series.codes = record.CodesIndex(codes);
+    series.codes = record.CodesIndex(codes[0], codes[1], codes[2]);
     record.lines.push_back(series);
   }
   if (!columnsGiven) throw EngineFailure(path, number, "no agency_cd column line");

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The summary's formats.
 //
+// The columns are described once (summary_columns.h): their names, units and the decimals of
+// the `;` file come from there.
+//
 // The `;` summary file: 8-bit text with CR LF line ends, one header line of 59 column names, then
 // one row per station, fields joined by ";" without quoting; a ";" in a name, identifier or
 // file name is written as ",", a CR or LF as a space. Numbers are rounded to the patterns of
@@ -16,6 +19,7 @@
 #include "summary_formats.h"
 
 #include "number_text.h"
+#include "summary_columns.h"
 #include "text_encoding.h"
 
 #include <charconv>
@@ -25,13 +29,20 @@
 
 namespace zark {
 
-const std::string SummaryHeaderLine =
-    "Name;ID;Area;Lat;Lon;Years;Start;End;File;"
-    "Q_(cms);Qstd_(cms);L_(Mg/d);Lstd_(Mg/d);SSY_(T/qkm/a);SSYstd_(T/qkm/a);"
-    "Q_Num;Q_1;Q_10;Q_20;Q_30;Q_40;Q_50;Q_60;Q_70;Q_80;Q_90;Q_95;Q_99;Q_100;"
-    "C_Num;C_1;C_10;C_20;C_30;C_40;C_50;C_60;C_70;C_80;C_90;C_95;C_99;C_100;"
-    "L_Num;L_1;L_10;L_20;L_30;L_40;L_50;L_60;L_70;L_80;L_90;L_95;L_99;L_100;"
-    "Q_MeanPos;L_MeanPos";
+namespace {
+
+std::string SedHeaderLine() {
+  std::string line;
+  for (const SummaryColumn& column : SummaryColumns()) {
+    if (!line.empty()) line += ';';
+    line += column.sedName;
+  }
+  return line;
+}
+
+}  // namespace
+
+const std::string SummaryHeaderLine = SedHeaderLine();
 
 namespace {
 
@@ -53,17 +64,19 @@ public:
     Next();
     m_row += std::to_string(value);
   }
+  /// A number rounded to the decimals of its column.
   template <typename T>
-  void Number(T value, int decimals) {
+  void Number(T value) {
+    const int decimals = SummaryColumns()[static_cast<std::size_t>(m_fields)].decimals;
     Next();
     AppendNumber(m_row, value, decimals, m_separator);
   }
   void Ranks(long count, const RankTable& ranks) {
     Whole(count);
-    for (float slot : std::span(ranks.slots).first(10)) Number(slot, 0);
-    Number(ranks.p95, 0);
-    Number(ranks.p99, 0);
-    Number(ranks.slots[10], 0);
+    for (float slot : std::span(ranks.slots).first(10)) Number(slot);
+    Number(ranks.p95);
+    Number(ranks.p99);
+    Number(ranks.slots[10]);
   }
 
 private:
@@ -95,21 +108,21 @@ std::string FormatSummaryRow(const StationDescription& station, const SeriesSumm
   w.Text(station.areaText);
   w.Text(station.latitudeText);
   w.Text(station.longitudeText);
-  w.Number(static_cast<double>(station.lineCount - 9) / 365.0, 1);
-  w.Number(anyData ? station.firstYear : double{MissingValue}, 0);
+  w.Number(static_cast<double>(station.lineCount - 9) / 365.0);
+  w.Number(anyData ? station.firstYear : double{MissingValue});
   w.Whole(anyData ? station.lastYear : -99);
   w.OutsideText(fileName);
 
   if (summary.meanQIsSingle) {
-    w.Number(static_cast<float>(summary.meanQ), 2);
+    w.Number(static_cast<float>(summary.meanQ));
   } else {
-    w.Number(summary.meanQ, 2);
+    w.Number(summary.meanQ);
   }
-  w.Number(summary.spreadQ, 2);
-  w.Number(summary.meanL, 2);
-  w.Number(summary.spreadL, 2);
-  w.Number(summary.yield, 2);
-  w.Number(summary.yieldSpread, 2);
+  w.Number(summary.spreadQ);
+  w.Number(summary.meanL);
+  w.Number(summary.spreadL);
+  w.Number(summary.yield);
+  w.Number(summary.yieldSpread);
 
   w.Ranks(summary.countQ, summary.ranksQ);
   w.Ranks(summary.countC, summary.ranksC);
@@ -235,8 +248,10 @@ public:
   std::string Row(const StationDescription& station, const ExactSummary& summary,
                   const std::string& fileName) const override {
     const std::vector<SummaryCell> cells = SummaryCells(station, summary, fileName);
-    const SummaryCell& latitude = cells[3];
-    const SummaryCell& longitude = cells[4];
+    static const std::size_t kLatitude = SummaryColumnIndex("lat");
+    static const std::size_t kLongitude = SummaryColumnIndex("lon");
+    const SummaryCell& latitude = cells[kLatitude];
+    const SummaryCell& longitude = cells[kLongitude];
     std::string row = "{\"type\":\"Feature\",\"geometry\":";
     // A position outside WGS 84 is no point on the earth: no geometry, its values stay in the
     // properties.
@@ -265,23 +280,8 @@ public:
 
 const std::vector<std::string>& SummaryColumnNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> all = {"name",     "station_id",  "area_km2",      "lat",
-                                    "lon",      "years",       "start_year",    "end_year",
-                                    "file",     "q_mean_m3s",  "q_sd_m3s",      "l_mean_t_d",
-                                    "l_sd_t_d", "ssy_t_km2_a", "ssy_sd_t_km2_a"};
-    for (const char* x : {"q", "c", "l"}) {
-      const std::string prefix = std::string(x) + "_";
-      all.push_back(prefix + "count");
-      all.push_back(prefix + "min");
-      for (int tenth = 10; tenth <= 90; tenth += 10) {
-        all.push_back(prefix + "p" + std::to_string(tenth));
-      }
-      all.push_back(prefix + "p95");
-      all.push_back(prefix + "p99");
-      all.push_back(prefix + "max");
-    }
-    all.push_back("q_mean_pos_pct");
-    all.push_back("l_mean_pos_pct");
+    std::vector<std::string> all;
+    for (const SummaryColumn& column : SummaryColumns()) all.push_back(column.csvName);
     return all;
   }();
   return names;
@@ -291,7 +291,7 @@ std::vector<SummaryCell> SummaryCells(const StationDescription& station,
                                       const ExactSummary& summary, const std::string& fileName) {
   using Kind = SummaryCell::Kind;
   std::vector<SummaryCell> cells;
-  cells.reserve(59);
+  cells.reserve(SummaryColumns().size());
   const auto text = [&](const std::string& value) {
     cells.push_back({Kind::kText, ToUtf8(value)});
   };

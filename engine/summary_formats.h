@@ -4,6 +4,7 @@
 #include "research_statistics.h"
 #include "series_statistics.h"
 #include "station_file.h"
+#include "summary_columns.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace zark {
 
-/// The first line of every `;` summary file: the 59 column names.
+/// The first line of every `;` summary file: the 59 column names (SummaryColumns()).
 extern const std::string SummaryHeaderLine;
 
 /// One row of the `;` summary file (without its line end): the 59 fields joined by ";".
@@ -22,7 +23,8 @@ std::string FormatSummaryRow(const StationDescription& station, const SeriesSumm
 /// The summary's formats: the `;` summary file, CSV and GeoJSON.
 enum class SummaryFormat { kSed, kCsv, kGeoJson };
 
-/// The 59 column names of the CSV and GeoJSON summaries, in the `;` file's order.
+/// The 59 column names of the CSV and GeoJSON summaries, in the `;` file's order
+/// (SummaryColumns()).
 const std::vector<std::string>& SummaryColumnNames();
 
 /// One value of a CSV or GeoJSON row.

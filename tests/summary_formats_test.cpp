@@ -90,6 +90,21 @@ std::string Cell(const Formatted& row, const std::string& column) {
   return ReadCsvRecord(row.csv).at(static_cast<std::size_t>(at - names.begin()));
 }
 
+TEST(SummaryFormats, TheColumnsDescribedOnceMakeTheFixedHeaderLine) {
+  // The `;` file's header is fixed text that stored files and their readers rely on.
+  EXPECT_EQ(SummaryHeaderLine,
+            "Name;ID;Area;Lat;Lon;Years;Start;End;File;"
+            "Q_(cms);Qstd_(cms);L_(Mg/d);Lstd_(Mg/d);SSY_(T/qkm/a);SSYstd_(T/qkm/a);"
+            "Q_Num;Q_1;Q_10;Q_20;Q_30;Q_40;Q_50;Q_60;Q_70;Q_80;Q_90;Q_95;Q_99;Q_100;"
+            "C_Num;C_1;C_10;C_20;C_30;C_40;C_50;C_60;C_70;C_80;C_90;C_95;C_99;C_100;"
+            "L_Num;L_1;L_10;L_20;L_30;L_40;L_50;L_60;L_70;L_80;L_90;L_95;L_99;L_100;"
+            "Q_MeanPos;L_MeanPos");
+  EXPECT_EQ(SummaryColumns().size(), 59u);
+  EXPECT_EQ(SummaryColumnIndex("lat"), 3u);
+  EXPECT_EQ(SummaryColumnIndex("l_mean_pos_pct"), 58u);
+  EXPECT_THROW(SummaryColumnIndex("latitude"), std::out_of_range);
+}
+
 TEST(SummaryFormats, AwkwardTextsComeBackFromACsvReaderAsUtf8) {
   struct Case {
     std::string name;
@@ -134,7 +149,7 @@ TEST(SummaryFormats, OneStationAgreesInAllThreeFormats) {
     ASSERT_EQ(csv.size(), 59u);
     ASSERT_EQ(names.size(), 59u);
     for (std::size_t i = 0; i < 59; ++i) {
-      const bool text = i == 0 || i == 1 || i == 8;
+      const bool text = SummaryColumns()[i].kind == SummaryColumn::Kind::kText;
       if (text) {
         EXPECT_EQ(csv[i], sed[i]) << names[i];
         EXPECT_NE(row.geojson.find("\"" + names[i] + "\":\"" + csv[i] + "\""), std::string::npos)

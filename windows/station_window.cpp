@@ -137,12 +137,17 @@ void StationWindow::ShowPictures(char decimalSeparator) {
       const std::string path = m_path.toStdString();
       const zark::SeriesSummary statistics =
           zark::ComputeSeriesSummary(station, path, decimalSeparator);
-      const QStringList columns = Split(zark::SummaryHeaderLine);
+      const std::vector<zark::SummaryColumn>& columns = zark::SummaryColumns();
       const QStringList values = Split(
           zark::FormatSummaryRow(station, statistics, m_fileName.toStdString(), decimalSeparator));
       summary->setRowCount(static_cast<int>(columns.size()));
-      for (int row = 0; row < columns.size() && row < values.size(); ++row) {
-        summary->setItem(row, 0, new QTableWidgetItem(columns[row]));
+      for (int row = 0; row < static_cast<int>(columns.size()) && row < values.size(); ++row) {
+        const zark::SummaryColumn& column = columns[static_cast<std::size_t>(row)];
+        auto* name = new QTableWidgetItem(QString::fromStdString(column.sedName));
+        // The CSV's name of the column, and its unit.
+        name->setToolTip(QString::fromStdString(
+            column.csvName + (column.unit.empty() ? std::string() : ", " + column.unit)));
+        summary->setItem(row, 0, name);
         auto* value = new QTableWidgetItem(values[row]);
         value->setToolTip(values[row]);
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -104,57 +104,6 @@ void AddInputOptions(CLI::App& app, InputOptionTexts& texts) {
                  "Delimited tables: the station's name (default: the file's name)");
 }
 
-std::optional<std::string> ReadInputOptions(const InputOptionTexts& texts,
-                                            const std::string& decimalSeparator,
-                                            RecordOptions& into) {
-  into.decimalSeparator = DecimalSeparator(decimalSeparator);
-  into.csv.decimalSeparator = decimalSeparator == "," ? ',' : '.';
-  into.format = texts.format == "station" ? InputFormat::kStation
-                : texts.format == "csv"   ? InputFormat::kCsv
-                : texts.format == "rdb"   ? InputFormat::kRdb
-                : texts.format == "grdc"  ? InputFormat::kGrdc
-                                          : InputFormat::kAuto;
-  CsvOptions& csv = into.csv;
-  csv.dates = texts.dateFormat == "DD.MM.YYYY"   ? DateOrder::kDayDot
-              : texts.dateFormat == "DD-MM-YYYY" ? DateOrder::kDayDash
-              : texts.dateFormat == "MM/DD/YYYY" ? DateOrder::kMonthSlash
-                                                 : DateOrder::kIso;
-  csv.stationId = texts.stationId;
-  csv.stationName = texts.stationName;
-  const auto items = [](const std::string& list) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    while (from <= list.size() && !list.empty()) {
-      const std::size_t comma = std::min(list.find(',', from), list.size());
-      parts.push_back(list.substr(from, comma - from));
-      from = comma + 1;
-    }
-    return parts;
-  };
-  for (const std::string& item : items(texts.columns)) {
-    const std::size_t equals = item.find('=');
-    const std::string key = item.substr(0, equals);
-    const std::string name = equals == std::string::npos ? "" : item.substr(equals + 1);
-    std::string* const target = key == "date" ? &csv.dateColumn
-                                : key == "q"  ? &csv.qColumn
-                                : key == "c"  ? &csv.cColumn
-                                : key == "l"  ? &csv.lColumn
-                                              : nullptr;
-    if (!target || name.empty()) {
-      return "--columns: \"" + item + "\" is not KEY=NAME with KEY one of date, q, c, l";
-    }
-    *target = name;
-  }
-  for (const std::string& item : items(texts.missing)) {
-    const auto value = item.empty() ? std::nullopt : NumberFromText(item);
-    if (!value || WrittenUnit(item) == kNotANumber) {
-      return "--missing: \"" + item + "\" is not a number";
-    }
-    csv.missing.push_back(*value);
-  }
-  return std::nullopt;
-}
-
 void StderrReport::Warning(const std::string& path, const StationWarning& warning) {
   std::cerr << FormatWarning(path, warning) + '\n';
 }
@@ -175,31 +124,6 @@ CLI::Option* AddKeepGoingFlag(CLI::App& app, bool& keepGoing) {
 std::optional<std::filesystem::path> ResultPathArgument(const std::string& text) {
   if (text == "-") return std::nullopt;
   return PathFromText(text);
-}
-
-std::vector<SummaryInput> ExpandPaths(const std::vector<std::string>& paths) {
-  std::vector<SummaryInput> inputs;
-  for (const auto& text : paths) {
-    const std::filesystem::path path = PathFromText(text);
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) {
-      inputs.push_back({path, PathText(path.filename())});
-      continue;
-    }
-    std::vector<std::string> names;
-    try {
-      names = ListDirectoryFiles(path);
-    } catch (const EngineFailure& failure) {
-      inputs.push_back({path, PathText(path.filename()), failure});
-      continue;
-    }
-    for (auto& name : names) {
-      // What a killed run left behind is no station file, however little it holds.
-      if (IsTemporaryResultName(name)) continue;
-      inputs.push_back({path / PathFromText(name), std::move(name), std::nullopt, true});
-    }
-  }
-  return inputs;
 }
 
 }  // namespace zark

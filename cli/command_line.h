@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "inputs.h"
+
 #include "calculation_run.h"
 #include "check_run.h"
 #include "record_formats.h"
@@ -58,26 +60,8 @@ CLI::Option* AddKeepGoingFlag(CLI::App& app, bool& keepGoing);
 CLI::Option* AddDateOption(CLI::App& app, const std::string& name, std::string& text,
                            std::optional<long>& day, const std::string& description);
 
-/// The input-format options as given: --input-format, and for delimited tables --columns,
-/// --date-format, --missing, --station-id and --station-name.
-struct InputOptionTexts {
-  std::string format = "auto";
-  std::string columns;
-  std::string dateFormat = "YYYY-MM-DD";
-  std::string missing;
-  std::string stationId;
-  std::string stationName;
-};
-
 /// Adds the input-format options.
 void AddInputOptions(CLI::App& app, InputOptionTexts& texts);
-
-/// Reads the input-format options, and the --decimal-separator option as given, into `into`;
-/// gives a usage error's text when one does not read, else nothing. A delimited table's values
-/// are read with a decimal comma only when "," is given.
-std::optional<std::string> ReadInputOptions(const InputOptionTexts& texts,
-                                            const std::string& decimalSeparator,
-                                            RecordOptions& into);
 
 /// How a tool tells on stderr what its run finds, one write per line: failures as PATH:LINE:
 /// reason (with `labelled`, as zark-check writes them: PATH:LINE: error: reason, and its
@@ -96,11 +80,5 @@ private:
 
 /// The result path of an -o option: empty for "-", standard output.
 std::optional<std::filesystem::path> ResultPathArgument(const std::string& text);
-
-/// The station files that the paths stand for, in order: a file stands for itself; a
-/// directory for its files in name order, of which the files the tools wrote are left out when
-/// they are read (own_files.h), and the temporary files of interrupted runs at once. A directory
-/// that cannot be listed is an input that fails.
-std::vector<SummaryInput> ExpandPaths(const std::vector<std::string>& paths);
 
 }  // namespace zark

@@ -4,7 +4,12 @@
 #include "record_formats.h"
 
 #include "grdc_series.h"
+#include "number_text.h"
 #include "rdb_series.h"
+#include "regional_settings.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace zark {
 
@@ -65,6 +70,71 @@ std::vector<StationRecord> ParseRecords(std::string_view bytes, const std::strin
       break;
   }
   return records;
+}
+
+std::optional<std::string> ReadInputOptions(const InputOptionTexts& texts,
+                                            const std::string& decimalSeparator,
+                                            RecordOptions& into) {
+  if (!decimalSeparator.empty() && decimalSeparator != "." && decimalSeparator != ",") {
+    return "--decimal-separator: \"" + decimalSeparator + "\" is not . or ,";
+  }
+  const auto one = [](const std::string& text, std::initializer_list<const char*> names) {
+    return std::find(names.begin(), names.end(), text) != names.end();
+  };
+  if (!one(texts.format, {"auto", "station", "csv", "rdb", "grdc"})) {
+    return "--input-format: \"" + texts.format + "\" is not auto, station, csv, rdb or grdc";
+  }
+  if (!one(texts.dateFormat, {"YYYY-MM-DD", "DD.MM.YYYY", "DD-MM-YYYY", "MM/DD/YYYY"})) {
+    return "--date-format: \"" + texts.dateFormat +
+           "\" is not YYYY-MM-DD, DD.MM.YYYY, DD-MM-YYYY or MM/DD/YYYY";
+  }
+  into.decimalSeparator =
+      decimalSeparator.empty() ? RegionalDecimalSeparator() : decimalSeparator[0];
+  into.csv.decimalSeparator = decimalSeparator == "," ? ',' : '.';
+  into.format = texts.format == "station" ? InputFormat::kStation
+                : texts.format == "csv"   ? InputFormat::kCsv
+                : texts.format == "rdb"   ? InputFormat::kRdb
+                : texts.format == "grdc"  ? InputFormat::kGrdc
+                                          : InputFormat::kAuto;
+  CsvOptions& csv = into.csv;
+  csv.dates = texts.dateFormat == "DD.MM.YYYY"   ? DateOrder::kDayDot
+              : texts.dateFormat == "DD-MM-YYYY" ? DateOrder::kDayDash
+              : texts.dateFormat == "MM/DD/YYYY" ? DateOrder::kMonthSlash
+                                                 : DateOrder::kIso;
+  csv.stationId = texts.stationId;
+  csv.stationName = texts.stationName;
+  const auto items = [](const std::string& list) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    while (from <= list.size() && !list.empty()) {
+      const std::size_t comma = std::min(list.find(',', from), list.size());
+      parts.push_back(list.substr(from, comma - from));
+      from = comma + 1;
+    }
+    return parts;
+  };
+  for (const std::string& item : items(texts.columns)) {
+    const std::size_t equals = item.find('=');
+    const std::string key = item.substr(0, equals);
+    const std::string name = equals == std::string::npos ? "" : item.substr(equals + 1);
+    std::string* const target = key == "date" ? &csv.dateColumn
+                                : key == "q"  ? &csv.qColumn
+                                : key == "c"  ? &csv.cColumn
+                                : key == "l"  ? &csv.lColumn
+                                              : nullptr;
+    if (!target || name.empty()) {
+      return "--columns: \"" + item + "\" is not KEY=NAME with KEY one of date, q, c, l";
+    }
+    *target = name;
+  }
+  for (const std::string& item : items(texts.missing)) {
+    const auto value = item.empty() ? std::nullopt : NumberFromText(item);
+    if (!value || WrittenUnit(item) == kNotANumber) {
+      return "--missing: \"" + item + "\" is not a number";
+    }
+    csv.missing.push_back(*value);
+  }
+  return std::nullopt;
 }
 
 }  // namespace zark

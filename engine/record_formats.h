@@ -5,6 +5,7 @@
 #include "daily_series.h"
 #include "engine_failure.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,25 @@ struct RecordOptions {
   InputFormat format = InputFormat::kAuto;
   CsvOptions csv;
 };
+
+/// The input options as a user gives them (the tools' --input-format, --columns,
+/// --date-format, --missing, --station-id and --station-name).
+struct InputOptionTexts {
+  std::string format = "auto";  ///< auto, station, csv, rdb or grdc
+  std::string columns;          ///< "date=Datum,q=Abfluss": keys date, q, c, l
+  std::string dateFormat = "YYYY-MM-DD";
+  std::string missing;  ///< "-999,-1"
+  std::string stationId;
+  std::string stationName;
+};
+
+/// Reads the input options, and the decimal separator as given ("." or ","; empty for the
+/// regional settings' one), into `into`; gives the text of the first option that does not
+/// read, else nothing. A delimited table's values are read with a decimal comma only when ","
+/// is given.
+std::optional<std::string> ReadInputOptions(const InputOptionTexts& texts,
+                                            const std::string& decimalSeparator,
+                                            RecordOptions& into);
 
 /// How many first bytes of a file its format is recognised by.
 inline constexpr std::size_t kRecognitionBytes = 16384;

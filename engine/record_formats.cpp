@@ -31,11 +31,17 @@ bool LooksLikeStationFile(std::string_view start) {
   }
   std::string_view line = start.substr(0, start.find('\n'));
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  const auto numeric = [](std::string_view field) {
+    const char first = field.front();
+    return (first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.';
+  };
   int fields = 0;
   while (!line.empty()) {
     const std::size_t space = line.find(' ');
     if (space == 0) return false;  // fields are separated by single spaces
     ++fields;
+    // The year and the discharge begin as numbers do: words of prose do not.
+    if ((fields == 2 || fields == 5) && !numeric(line)) return false;
     line.remove_prefix(space == std::string_view::npos ? line.size() : space + 1);
   }
   return fields >= 8;

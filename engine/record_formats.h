@@ -55,7 +55,8 @@ inline constexpr std::size_t kRecognitionBytes = 16384;
 InputFormat RecogniseFormat(std::string_view start, const RecordOptions& options);
 
 /// Whether a file's first bytes have a station file's shape: a tenth line (its first data line)
-/// of eight or more fields separated by spaces. A file of no other format that fails the
+/// of eight or more fields separated by spaces, the second and fifth (year and discharge)
+/// beginning as numbers do. A file of no other format that fails the
 /// station reader without it is of no known format.
 bool LooksLikeStationFile(std::string_view start);
 

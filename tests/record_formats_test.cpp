@@ -245,7 +245,8 @@ TEST(RecordChecks, AFileOfNoKnownFormatSaysSoAndABrokenStationFileWhy) {
   const std::string header(9 * 30, ' ');
   const std::string nineLines = "a\nb\nc\nd\ne\nf\ng\nh\ni\n";
   for (const std::string& bytes : {std::string("too short\n"), std::string("name,value\nx,1\n"),
-                                   nineLines + "02.10.2001;0,75;NA;-999\n"}) {
+                                   nineLines + "02.10.2001;0,75;NA;-999\n",
+        nineLines + "and so the tenth line of a text has words in it\n"}) {
     EXPECT_EQ(ReasonOf([&] { ParseRecords(bytes, "f", options); }),
               "no station file, CSV, RDB or GRDC header")
         << bytes;

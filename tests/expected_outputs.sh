@@ -28,6 +28,9 @@ plot="$build/plot/zark-plot"
 "$check" examples/stations >"$out/check.txt" 2>"$out/check-warnings.txt" || true
 "$check" --format csv -o "$out/check.csv" examples/stations 2>/dev/null || true
 "$check" --format csv --per-year -o "$out/check-per-year.csv" examples/stations 2>/dev/null || true
+# The statistics, also the expected results of the Python and R packages.
+"$build/cli/zark-stats" --format csv -o "$out/stats.csv" examples/stations
+"$build/cli/zark-stats" --format csv --per-year -o "$out/stats-per-year.csv" examples/stations
 # The plain code reads as the vector code does.
 ZARK_VECTOR_LEVEL=plain "$summary" -o "$out/plain.sed" examples/stations
 ZARK_VECTOR_LEVEL=plain "$check" --format csv -o "$out/plain-check.csv" examples/stations \

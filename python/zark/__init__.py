@@ -45,6 +45,7 @@ def _paths(paths):
 
 
 def _jobs(jobs):
+    """Files read at once: the number of cores unless given."""
     if jobs is None:
         return os.cpu_count() or 1
     if int(jobs) < 1:
@@ -69,6 +70,7 @@ def _input_options(input_format, columns, date_format, missing, station_id, stat
 
 
 def _separator(decimal_separator):
+    """The decimal separator as the engine takes it: empty for the regional settings' one."""
     return "" if decimal_separator is None else decimal_separator
 
 
@@ -81,6 +83,7 @@ def _failures(found, keep_going):
 
 
 def _table(result, keep_going):
+    """A table's columns from the engine as a DataFrame, its failures in ``attrs``."""
     failures = _failures(result["failures"], keep_going)
     table = pd.DataFrame(dict(zip(result["names"], result["columns"])), columns=result["names"])
     table.attrs["failures"] = failures
@@ -243,6 +246,7 @@ def stats(
     """
 
     def iso(day):
+        """A date, or a text of one, as YYYY-MM-DD."""
         return None if day is None else (day.isoformat()[:10] if hasattr(day, "isoformat") else str(day))
 
     result = _core.stats(

@@ -77,9 +77,15 @@ public:
       const auto whole = WholeWrittenInFull(year);
       m_year = whole && *whole >= kFirstYear && *whole <= kLastYear ? *whole : 0;
     }
-    line.q = ValidValue(field(5));
-    line.c = ValidValue(field(6));
-    line.l = ValidValue(field(8));
+    // A short plain decimal comes read already, in double precision; it is a number written
+    // in full, valid when zero or above.
+    const auto value = [&](int which, int number) {
+      if (data.shortDecimals[which] < 0) return ValidValue(field(number));
+      return data.exact[which] >= 0 ? data.exact[which] : kNoValue;
+    };
+    line.q = value(0, 5);
+    line.c = value(1, 6);
+    line.l = value(2, 8);
     m_into.push_back(line);
   }
   void EmptyLine(long, long, std::string_view) override {}

@@ -424,11 +424,15 @@ public:
     static constexpr const char* kWhat[] = {"discharge", "concentration", "load"};
     for (std::size_t line = 0; line < m_lines; ++line) {
       float values[3];
+      double exact[3] = {0, 0, 0};
       for (int f = 0; f < 3; ++f) {
         const std::size_t at = 3 * line + static_cast<std::size_t>(f);
-        values[f] = IsShortDecimal(m_results[at])
-                        ? static_cast<float>(ShortDecimalValue(m_results[at]))
-                        : SeriesValueInGeneral(m_fields[at], m_index[line], kWhat[f], fail);
+        if (IsShortDecimal(m_results[at])) {
+          exact[f] = ShortDecimalValue(m_results[at]);
+          values[f] = static_cast<float>(exact[f]);
+        } else {
+          values[f] = SeriesValueInGeneral(m_fields[at], m_index[line], kWhat[f], fail);
+        }
       }
       series.Day(m_index[line], values[0], values[1], values[2]);
       if (m_observer && (showLast || line + 1 < m_lines)) {
@@ -441,6 +445,7 @@ public:
           const std::size_t at = 3 * line + static_cast<std::size_t>(f);
           shown.shortDecimals[f] = static_cast<std::int8_t>(
               IsShortDecimal(m_results[at]) ? ShortDecimalPlaces(m_results[at]) : -1);
+          shown.exact[f] = exact[f];
         }
         m_observer->DataLine(shown);
       }

@@ -105,6 +105,9 @@ struct DataLineView {
   /// For Q, C and L: the digits after the point of a value written as a short plain decimal
   /// ("-" at most, then up to eight digits and a point), or -1 for any other.
   std::int8_t shortDecimals[3] = {-1, -1, -1};
+  /// For Q, C and L written as short plain decimals: the value in double precision, as
+  /// NumberFromText reads it (0 for any other).
+  double exact[3] = {0, 0, 0};
 };
 
 /// Sees the lines of a station file as the reader takes them, for checks that go beyond what

@@ -165,6 +165,50 @@ TableRun StatsTableOf(const std::vector<std::string>& paths, bool perYear,
   return run;
 }
 
+FileSeries ReadFileSeries(const std::filesystem::path& path, const RecordOptions& records) {
+  FileSeries series;
+  const FileBytes bytes = ReadRegularFile(path);
+  series.format = RecogniseFormat(bytes.view(), records);
+  if (series.format == InputFormat::kAuto) series.format = InputFormat::kStation;
+  for (const StationRecord& record : ParseRecords(bytes.view(), PathText(path), records)) {
+    series.stations.push_back(MakeDailySeries(record));
+  }
+  return series;
+}
+
+const char* InputFormatName(InputFormat format) {
+  switch (format) {
+    case InputFormat::kCsv:
+      return "csv";
+    case InputFormat::kRdb:
+      return "rdb";
+    case InputFormat::kGrdc:
+      return "grdc";
+    case InputFormat::kAuto:
+    case InputFormat::kStation:
+      break;
+  }
+  return "station";
+}
+
+std::optional<std::string> ReadStatsOptions(int yearStart, const std::string& start,
+                                            const std::string& end, double minCompletePct,
+                                            double bfiAlpha, StatsOptions& into) {
+  if (yearStart < 1 || yearStart > 12) return "year_start must be 1 to 12";
+  if (!(minCompletePct >= 0 && minCompletePct <= 100)) return "min_complete must be 0 to 100";
+  if (!(bfiAlpha >= 0 && bfiAlpha <= 1)) return "bfi_alpha must be 0 to 1";
+  into.yearStart = yearStart;
+  into.minCompletePct = minCompletePct;
+  into.bfiAlpha = bfiAlpha;
+  into.from = into.to = std::nullopt;
+  if (!start.empty() && !(into.from = IsoDayOfText(start))) {
+    return "start: not a date YYYY-MM-DD: " + start;
+  }
+  if (!end.empty() && !(into.to = IsoDayOfText(end))) return "end: not a date YYYY-MM-DD: " + end;
+  if (into.from && into.to && *into.from > *into.to) return "start comes after end";
+  return std::nullopt;
+}
+
 std::vector<TableColumn> ColumnsOfCsv(std::string_view csv) {
   const std::vector<std::vector<std::string>> rows = CsvRows(csv);
   std::vector<TableColumn> columns;

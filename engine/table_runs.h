@@ -6,6 +6,8 @@
 #include "station_checks.h"
 #include "station_stats.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +33,23 @@ TableRun CheckTableOf(const std::vector<std::string>& paths, bool perYear, unsig
 TableRun StatsTableOf(const std::vector<std::string>& paths, bool perYear,
                       const StatsOptions& stats, unsigned jobs, bool keepGoing,
                       const RecordOptions& records);
+
+/// The day-by-day series of every station in a file (one; one per site of an RDB file), and
+/// the format it was read in. Throws EngineFailure for a file that cannot be read.
+struct FileSeries {
+  InputFormat format = InputFormat::kStation;
+  std::vector<DailySeries> stations;
+};
+FileSeries ReadFileSeries(const std::filesystem::path& path, const RecordOptions& records);
+
+/// The name of a format: "station", "csv", "rdb" or "grdc".
+const char* InputFormatName(InputFormat format);
+
+/// The statistics' options as a caller gives them (dates as ISO texts, empty for none) read
+/// into `into`; gives the text of the first that does not read, else nothing.
+std::optional<std::string> ReadStatsOptions(int yearStart, const std::string& start,
+                                            const std::string& end, double minCompletePct,
+                                            double bfiAlpha, StatsOptions& into);
 
 /// One column of a table: whole numbers where every cell is one, doubles (NaN for an empty
 /// cell) where every cell is a number or empty, else texts (an empty cell has `present` false).

@@ -102,21 +102,6 @@ py::dict Columns(const zark::TableRun& run) {
                   py::arg("failures") = failures, py::arg("warnings") = warnings);
 }
 
-const char* FormatName(zark::InputFormat format) {
-  switch (format) {
-    case zark::InputFormat::kCsv:
-      return "csv";
-    case zark::InputFormat::kRdb:
-      return "rdb";
-    case zark::InputFormat::kGrdc:
-      return "grdc";
-    case zark::InputFormat::kAuto:
-    case zark::InputFormat::kStation:
-      break;
-  }
-  return "station";
-}
-
 py::object Optional(const std::optional<double>& value) {
   return value ? py::object(py::float_(*value)) : py::object(py::none());
 }
@@ -131,34 +116,28 @@ py::array_t<double> Array(const std::vector<double>& values) {
 py::dict Read(const std::string& pathText, const py::dict& inputTexts,
               const std::string& decimalSeparator) {
   const zark::RecordOptions options = RecordOptionsOf(inputTexts, decimalSeparator);
-  std::vector<zark::DailySeries> stations;
-  zark::InputFormat format = zark::InputFormat::kStation;
+  zark::FileSeries file;
   std::optional<zark::EngineFailure> failure;
   {
     py::gil_scoped_release release;
     const std::filesystem::path path = zark::PathFromText(pathText);
-    const std::string name = zark::PathText(path);
     try {
-      const zark::FileBytes bytes = zark::ReadRegularFile(path);
-      format = zark::RecogniseFormat(bytes.view(), options);
-      for (const zark::StationRecord& record : zark::ParseRecords(bytes.view(), name, options)) {
-        stations.push_back(zark::MakeDailySeries(record));
-      }
+      file = zark::ReadFileSeries(path, options);
     } catch (...) {
-      failure = zark::FailureOfFile(name);
+      failure = zark::FailureOfFile(zark::PathText(path));
     }
   }
   py::dict result;
   result["failure"] = failure ? py::object(py::cast(FailureTuple(*failure))) : py::none();
   py::list records;
-  for (const zark::DailySeries& series : stations) {
+  for (const zark::DailySeries& series : file.stations) {
     py::dict record;
     record["name"] = series.header.name;
     record["station_id"] = series.header.stationId;
     record["area_km2"] = Optional(series.header.areaKm2);
     record["lat"] = Optional(series.header.latitude);
     record["lon"] = Optional(series.header.longitude);
-    record["format"] = FormatName(format);
+    record["format"] = zark::InputFormatName(file.format);
     record["first_day"] = series.firstDay;
     record["q"] = Array(series.q);
     record["c"] = Array(series.c);
@@ -215,28 +194,9 @@ py::dict Stats(const std::vector<std::string>& paths, bool perYear, int yearStar
                const std::string& decimalSeparator) {
   const zark::RecordOptions options = RecordOptionsOf(inputTexts, decimalSeparator);
   zark::StatsOptions stats;
-  if (yearStart < 1 || yearStart > 12) throw py::value_error("year_start must be 1 to 12");
-  if (!(minComplete >= 0 && minComplete <= 100)) {
-    throw py::value_error("min_complete must be 0 to 100");
-  }
-  if (!(bfiAlpha >= 0 && bfiAlpha <= 1)) throw py::value_error("bfi_alpha must be 0 to 1");
-  stats.yearStart = yearStart;
-  stats.minCompletePct = minComplete;
-  stats.bfiAlpha = bfiAlpha;
-  const auto day = [](const std::optional<std::string>& text, const char* what) {
-    std::optional<long> number;
-    if (text) {
-      number = zark::IsoDayOfText(*text);
-      if (!number) {
-        throw py::value_error(std::string(what) + ": not a date YYYY-MM-DD: " + *text);
-      }
-    }
-    return number;
-  };
-  stats.from = day(start, "start");
-  stats.to = day(end, "end");
-  if (stats.from && stats.to && *stats.from > *stats.to) {
-    throw py::value_error("start comes after end");
+  if (const auto error = zark::ReadStatsOptions(yearStart, start.value_or(""), end.value_or(""),
+                                                minComplete, bfiAlpha, stats)) {
+    throw py::value_error(*error);
   }
   zark::TableRun run;
   {

@@ -25,10 +25,10 @@ namespace {
 Rcpp::List FailureList(const std::vector<zark::EngineFailure>& failures) {
   Rcpp::List list(failures.size());
   for (std::size_t k = 0; k < failures.size(); ++k) {
-    list[static_cast<R_xlen_t>(k)] = Rcpp::List::create(
-        Rcpp::Named("path") = failures[k].path(),
-        Rcpp::Named("line") = static_cast<double>(failures[k].line()),
-        Rcpp::Named("reason") = failures[k].reason());
+    list[static_cast<R_xlen_t>(k)] =
+        Rcpp::List::create(Rcpp::Named("path") = failures[k].path(),
+                           Rcpp::Named("line") = static_cast<double>(failures[k].line()),
+                           Rcpp::Named("reason") = failures[k].reason());
   }
   return list;
 }
@@ -129,21 +129,6 @@ Rcpp::NumericVector Values(const std::vector<double>& values) {
   return out;
 }
 
-const char* FormatName(zark::InputFormat format) {
-  switch (format) {
-    case zark::InputFormat::kCsv:
-      return "csv";
-    case zark::InputFormat::kRdb:
-      return "rdb";
-    case zark::InputFormat::kGrdc:
-      return "grdc";
-    case zark::InputFormat::kAuto:
-    case zark::InputFormat::kStation:
-      break;
-  }
-  return "station";
-}
-
 }  // namespace
 
 // [[Rcpp::export]]
@@ -151,20 +136,13 @@ Rcpp::List zark_read(std::string path, Rcpp::List inputOptions, std::string deci
   const zark::RecordOptions options = RecordOptionsOf(inputOptions, decimalSeparator);
   std::vector<zark::EngineFailure> failures;
   Rcpp::List records;
-  const std::filesystem::path file = zark::PathFromText(path);
-  const std::string name = zark::PathText(file);
-  std::vector<zark::DailySeries> stations;
-  zark::InputFormat format = zark::InputFormat::kStation;
+  zark::FileSeries file;
   try {
-    const zark::FileBytes bytes = zark::ReadRegularFile(file);
-    format = zark::RecogniseFormat(bytes.view(), options);
-    for (const zark::StationRecord& record : zark::ParseRecords(bytes.view(), name, options)) {
-      stations.push_back(zark::MakeDailySeries(record));
-    }
+    file = zark::ReadFileSeries(zark::PathFromText(path), options);
   } catch (...) {
-    failures.push_back(zark::FailureOfFile(name));
+    failures.push_back(zark::FailureOfFile(zark::PathText(zark::PathFromText(path))));
   }
-  for (const zark::DailySeries& series : stations) {
+  for (const zark::DailySeries& series : file.stations) {
     Rcpp::List codes(3);
     for (std::size_t which = 0; which < 3 && !series.dayCodes.empty(); ++which) {
       Rcpp::CharacterVector texts(series.dayCodes.size());
@@ -183,7 +161,7 @@ Rcpp::List zark_read(std::string path, Rcpp::List inputOptions, std::string deci
         Rcpp::Named("area_km2") = Optional(series.header.areaKm2),
         Rcpp::Named("lat") = Optional(series.header.latitude),
         Rcpp::Named("lon") = Optional(series.header.longitude),
-        Rcpp::Named("format") = FormatName(format),
+        Rcpp::Named("format") = zark::InputFormatName(file.format),
         Rcpp::Named("first_day") = static_cast<double>(series.firstDay),
         Rcpp::Named("q") = Values(series.q), Rcpp::Named("c") = Values(series.c),
         Rcpp::Named("l") = Values(series.l), Rcpp::Named("codes") = codes));
@@ -213,25 +191,11 @@ Rcpp::List zark_stats(std::vector<std::string> paths, bool perYear, int yearStar
                       int jobs, bool keepGoing, Rcpp::List inputOptions,
                       std::string decimalSeparator) {
   const zark::RecordOptions options = RecordOptionsOf(inputOptions, decimalSeparator);
-  if (yearStart < 1 || yearStart > 12) Rcpp::stop("year_start must be 1 to 12");
-  if (!(minComplete >= 0 && minComplete <= 100)) Rcpp::stop("min_complete must be 0 to 100");
-  if (!(bfiAlpha >= 0 && bfiAlpha <= 1)) Rcpp::stop("bfi_alpha must be 0 to 1");
   zark::StatsOptions stats;
-  stats.yearStart = yearStart;
-  stats.minCompletePct = minComplete;
-  stats.bfiAlpha = bfiAlpha;
-  const auto day = [](const std::string& text, const char* what) {
-    std::optional<long> number;
-    if (!text.empty()) {
-      number = zark::IsoDayOfText(text);
-      if (!number) Rcpp::stop(std::string(what) + ": not a date YYYY-MM-DD: " + text);
-    }
-    return number;
-  };
-  stats.from = day(start, "start");
-  stats.to = day(end, "end");
-  if (stats.from && stats.to && *stats.from > *stats.to) Rcpp::stop("start comes after end");
-  return Columns(zark::StatsTableOf(paths, perYear, stats,
-                                    static_cast<unsigned>(std::max(jobs, 1)), keepGoing,
-                                    options));
+  if (const auto error =
+          zark::ReadStatsOptions(yearStart, start, end, minComplete, bfiAlpha, stats)) {
+    Rcpp::stop(*error);
+  }
+  return Columns(zark::StatsTableOf(paths, perYear, stats, static_cast<unsigned>(std::max(jobs, 1)),
+                                    keepGoing, options));
 }

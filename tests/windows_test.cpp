@@ -736,6 +736,30 @@ private Q_SLOTS:
     QVERIFY(!QFile::exists("p.png"));
   }
 
+  void savesThePictureOffTheWindowsThread() {
+    WriteFile("s.txt", PicturedStation());
+    auto station =
+        std::make_unique<StationWindow>(QFile::encodeName(QDir::currentPath()) + "/s.txt", '.');
+    auto* save = station->findChild<QPushButton*>("bt_SavePicture");
+    QSignalSpy saved(station.get(), &StationWindow::pictureSaved);
+    station->startSavingPicture("p.png");
+    // Meanwhile the window answers, and takes no second picture.
+    QVERIFY(station->savingPicture());
+    QVERIFY(!save->isEnabled());
+    station->startSavingPicture("q.png");
+    QVERIFY(saved.wait(10000));
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved[0][0].toString(), "p.png");
+    QCOMPARE(saved[0][1].toString(), QString());
+    QVERIFY(save->isEnabled());
+    QCOMPARE(QImage("p.png").size(), QSize(1600, 1200));
+    QVERIFY(!QFile::exists("q.png"));
+    // A window closed while it saves waits for the picture.
+    station->startSavingPicture("r.svg");
+    station.reset();
+    QVERIFY(ReadFile("r.svg").startsWith("<?xml"));
+  }
+
   void savesThePictureAsPngOrSvg() {
     WriteFile("s.txt", PicturedStation());
     StationWindow station(QFile::encodeName(QDir::currentPath()) + "/s.txt", '.');

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,7 +66,10 @@ StationWindow::StationWindow(const QByteArray& path, char decimalSeparator, QWid
   ShowPictures(decimalSeparator);
 }
 
-StationWindow::~StationWindow() = default;
+StationWindow::~StationWindow() {
+  // A picture being saved reads the pictures: it is let finish before they go.
+  if (m_saving) m_saving->wait();
+}
 
 void StationWindow::ShowFailure(const QString& text) {
   setWindowTitle(m_fileName + " – cannot be read");
@@ -173,6 +177,7 @@ void StationWindow::ShowPictures(char decimalSeparator) {
   save->setObjectName("bt_SavePicture");
   save->setAutoDefault(false);
   connect(save, &QPushButton::clicked, this, &StationWindow::bt_SavePicture_Click);
+  m_save = save;
 
   auto* body = new QHBoxLayout;
   body->addLayout(charts, 1);
@@ -316,8 +321,35 @@ void StationWindow::bt_SavePicture_Click() {
       "PNG picture (*.png);;SVG picture (*.svg)", &filter);
   if (file.isEmpty()) return;
   if (QFileInfo(file).suffix().isEmpty()) file += filter.startsWith("SVG") ? ".svg" : ".png";
-  const QString failure = savePicture(file);
-  if (!failure.isEmpty()) {
-    QMessageBox::warning(this, "Save picture", "The picture was not saved:\n" + failure);
+  connect(
+      this, &StationWindow::pictureSaved, this,
+      [this](const QString&, const QString& failure) {
+        if (!failure.isEmpty()) {
+          QMessageBox::warning(this, "Save picture", "The picture was not saved:\n" + failure);
+        }
+      },
+      Qt::SingleShotConnection);
+  startSavingPicture(file);
+}
+
+void StationWindow::startSavingPicture(const QString& file) {
+  if (m_saving) return;
+  auto failure = std::make_shared<QString>();
+  m_saving = QThread::create([this, file, failure] { *failure = savePicture(file); });
+  if (m_save) {
+    m_save->setEnabled(false);
+    m_save->setText("Saving picture…");
   }
+  setCursor(Qt::BusyCursor);
+  connect(m_saving, &QThread::finished, this, [this, file, failure] {
+    m_saving->deleteLater();
+    m_saving = nullptr;
+    if (m_save) {
+      m_save->setEnabled(true);
+      m_save->setText("Save picture…");
+    }
+    unsetCursor();
+    Q_EMIT pictureSaved(file, *failure);
+  });
+  m_saving->start();
 }

@@ -11,6 +11,7 @@ class ChartView;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QThread;
 
 namespace zark {
 struct StationPictures;
@@ -36,6 +37,16 @@ public:
   /// Writes the picture to `file`, as SVG when its name ends in ".svg", else as PNG. Gives the
   /// failure's text, empty on success. An earlier file there stays until the picture is whole.
   QString savePicture(const QString& file) const;
+  /// The same on a thread of its own, so that the window stays responsive while a long record
+  /// is drawn; Save picture… is disabled meanwhile, and pictureSaved tells the outcome. Does
+  /// nothing while a picture is being saved.
+  void startSavingPicture(const QString& file);
+  /// Whether a picture is being saved.
+  bool savingPicture() const { return m_saving != nullptr; }
+
+Q_SIGNALS:
+  /// A picture started by startSavingPicture is saved (`failure` empty) or not.
+  void pictureSaved(const QString& file, const QString& failure);
 
 private:
   void bt_SavePicture_Click();
@@ -49,4 +60,6 @@ private:
   QString m_fileName;
   std::unique_ptr<zark::StationPictures> m_pictures;  ///< of the file's first station
   int m_stations = 0;                                 ///< stations in the file
+  QThread* m_saving = nullptr;                        ///< the picture being saved
+  QPushButton* m_save = nullptr;
 };

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numeric>
 
 namespace zark {
 
@@ -39,45 +38,58 @@ std::vector<DurationPoint> FlowDurationCurve(std::span<const float> values) {
 
 std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
                                         std::span<const float> concentration) {
-  std::vector<double> x;
-  std::vector<double> y;
+  // The points (log10 Q, log10 C) are formed again in each pass rather than kept: a record of
+  // thousands of years would need two doubles a day of memory for them.
+  const std::size_t days = std::min(discharge.size(), concentration.size());
+  const auto forEachPoint = [&](auto&& use) {
+    for (std::size_t i = 0; i < days; ++i) {
+      const float q = discharge[i];
+      const float c = concentration[i];
+      if (q == MissingValue || c == MissingValue || !(q > 0) || !(c > 0)) continue;
+      use(std::log10(static_cast<double>(q)), std::log10(static_cast<double>(c)));
+    }
+  };
+  std::size_t n = 0;
+  double firstX = 0;
+  double firstY = 0;
+  double sumX = 0;
+  double sumY = 0;
   bool qVaries = false;
   bool cVaries = false;
-  const std::size_t days = std::min(discharge.size(), concentration.size());
-  for (std::size_t i = 0; i < days; ++i) {
-    const float q = discharge[i];
-    const float c = concentration[i];
-    if (q == MissingValue || c == MissingValue || !(q > 0) || !(c > 0)) continue;
-    x.push_back(std::log10(static_cast<double>(q)));
-    y.push_back(std::log10(static_cast<double>(c)));
+  forEachPoint([&](double x, double y) {
+    if (n++ == 0) {
+      firstX = x;
+      firstY = y;
+    }
+    sumX += x;
+    sumY += y;
     // Told by the values themselves: the means of equal logarithms need not be equal to them.
-    qVaries = qVaries || x.back() != x.front();
-    cVaries = cVaries || y.back() != y.front();
-  }
-  const std::size_t n = x.size();
+    qVaries = qVaries || x != firstX;
+    cVaries = cVaries || y != firstY;
+  });
   if (n < 2 || !qVaries) return std::nullopt;
   if (!cVaries) {
     // A constant concentration: C = C · Q^0 exactly, and no share of its variance to explain.
     RatingFit flat;
-    flat.a = std::pow(10.0, y.front());
+    flat.a = std::pow(10.0, firstY);
     flat.b = 0;
     flat.n = static_cast<long>(n);
     flat.rSquared = std::nullopt;
     return flat;
   }
 
-  const double meanX = std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(n);
-  const double meanY = std::accumulate(y.begin(), y.end(), 0.0) / static_cast<double>(n);
+  const double meanX = sumX / static_cast<double>(n);
+  const double meanY = sumY / static_cast<double>(n);
   double sxx = 0;
   double sxy = 0;
   double syy = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double dx = x[i] - meanX;
-    const double dy = y[i] - meanY;
+  forEachPoint([&](double x, double y) {
+    const double dx = x - meanX;
+    const double dy = y - meanY;
     sxx += dx * dx;
     sxy += dx * dy;
     syy += dy * dy;
-  }
+  });
   if (!(sxx > 0)) return std::nullopt;
 
   RatingFit fit;
@@ -87,11 +99,11 @@ std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
   fit.n = static_cast<long>(n);
   double squares = 0;
   double smearing = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double residual = y[i] - (logA + fit.b * x[i]);
+  forEachPoint([&](double x, double y) {
+    const double residual = y - (logA + fit.b * x);
     squares += residual * residual;
     smearing += std::pow(10.0, residual);
-  }
+  });
   fit.smearing = smearing / static_cast<double>(n);
   fit.rSquared = std::clamp(1.0 - squares / syy, 0.0, 1.0);
   return fit;

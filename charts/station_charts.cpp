@@ -8,6 +8,7 @@
 #include "station_charts.h"
 
 #include "line_reduction.h"
+#include "svg_picture.h"
 
 #include "number_text.h"
 #include "station_pictures.h"
@@ -17,7 +18,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -411,16 +411,12 @@ RenderedPicture RenderStationPicture(const zark::StationPictures& pictures, cons
   QBuffer buffer(&rendered.bytes);
   buffer.open(QIODevice::WriteOnly);
   if (format == PictureFormat::kSvg) {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setViewBox(area);
-    // The generator writes title and description as they stand; the text drawn it escapes.
-    svg.setTitle(StationName(pictures).toHtmlEscaped());
-    svg.setDescription(StationDescription(pictures, fileName).toHtmlEscaped());
-    QPainter painter(&svg);
-    DrawStationPicture(painter, area, pictures, fileName, basePixels);
-    painter.end();
+    const bool written =
+        WriteSvgPicture(buffer, size, area, StationName(pictures),
+                        StationDescription(pictures, fileName), [&](QPainter& painter) {
+                          DrawStationPicture(painter, area, pictures, fileName, basePixels);
+                        });
+    if (!written) rendered.failure = QStringLiteral("this build writes no SVG, only PNG");
     return rendered;
   }
   QImage image(size, QImage::Format_RGB32);

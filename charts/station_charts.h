@@ -53,7 +53,7 @@ struct RenderedPicture {
 
 /// The picture of a station as the bytes of a PNG or SVG file of `size` pixels, its text sized
 /// for that size. Needs a QGuiApplication; may run on any thread. Fails when the memory for the
-/// picture cannot be had; every text of the file is escaped in SVG and shown without control
-/// characters.
+/// picture cannot be had, and for SVG where the build has none (CanWriteSvg); every text of the
+/// file is escaped in SVG and shown without control characters.
 RenderedPicture RenderStationPicture(const zark::StationPictures& pictures, const QString& fileName,
                                      QSize size, PictureFormat format);

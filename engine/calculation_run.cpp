@@ -204,7 +204,8 @@ void RunCalculation(const std::string& resultPath, const std::string& directory,
     sink.SetStatus("Actual file: " + input.fileName);
   };
 
-  const std::vector<EngineFailure> failures = WriteSummaryFile(resultPath, inputs, options);
+  const std::vector<EngineFailure> failures =
+      WriteSummaryFile(PathFromText(resultPath), inputs, options);
   if (failures.empty()) {
     sink.SetStatus("Calculation finished");
     sink.SetBusy(false);

@@ -94,7 +94,8 @@ SummaryFormat SummaryFormatOfPath(const std::string& resultPath);
 
 /// The run of the Calculate button: summarises the selected entries of `directory` into
 /// `resultPath`, in the format its name gives, reporting through `sink`; any failure shows one
-/// fixed message, and then the first failure, as PATH:LINE: reason, on the status line.
+/// fixed message, and then the first failure, as PATH:LINE: reason, on the status line. Both
+/// paths and the entries' names are texts of paths as PathText gives them.
 void RunCalculation(const std::string& resultPath, const std::string& directory,
                     const std::vector<FileEntry>& entries, StatusSink& sink, char decimalSeparator);
 

@@ -4,10 +4,10 @@
 //   zark-plot [-o DIR] [--format png|svg] [--size WxH] [--decimal-separator SEP] [--keep-going]
 //             [--jobs N] [--input-format F] PATH...
 //
-// One picture per station file, DIR/<file name without extension>.png (or .svg): the daily
-// hydrograph, the flow-duration curve, the sediment rating curve, completeness by year and the
-// annual load. Delimited tables, USGS RDB and GRDC files are drawn too; an RDB file of several
-// sites gives one picture per site, DIR/<name>_<site>.png.
+// One picture per station file, DIR/<file name without extension>.png (or .svg, where the build
+// has Qt Svg): the daily hydrograph, the flow-duration curve, the sediment rating curve,
+// completeness by year and the annual load. Delimited tables, USGS RDB and GRDC files are drawn
+// too; an RDB file of several sites gives one picture per site, DIR/<name>_<site>.png.
 // Drawn without a display. Pictures are drawn on several threads and written in the order of
 // the files, each through a temporary file, so that no half picture is ever left.
 //
@@ -21,6 +21,7 @@
 #include "result_file.h"
 #include "station_charts.h"
 #include "station_pictures.h"
+#include "svg_picture.h"
 
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
@@ -117,9 +118,16 @@ int main(int argc, char** argv) {
   zark::AddOutputOption(app, output,
                         "Directory for the pictures, made when it does not exist (default: the "
                         "current directory)");
-  app.add_option("--format", format, "png or svg")
-      ->capture_default_str()
-      ->check(CLI::IsMember({"png", "svg"}));
+  // SVG needs Qt Svg, which not every build has (the static Qt of the Windows build lacks it).
+  if (CanWriteSvg()) {
+    app.add_option("--format", format, "png or svg")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"png", "svg"}));
+  } else {
+    app.add_option("--format", format, "png (this build writes no SVG: it has no Qt Svg)")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"png"}));
+  }
   app.add_option("--size", sizeText, "Picture size in pixels, WIDTHxHEIGHT")
       ->capture_default_str()
       ->check(CLI::Validator(

@@ -11,6 +11,7 @@
 #include "native_path.h"
 #include "station_text.h"
 #include "station_window.h"
+#include "svg_picture.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -47,13 +49,13 @@ std::string PicturedStation() {
          DatedLine(2001, 1, 2, "8", "16", "3") + DatedLine(2001, 1, 4, "2", "4", "1");
 }
 
-/// Drives for tests: the root, and one that is never there.
+/// Drives for tests: the root of the system drive ("/" or "C:/"), and one that is never there.
 class TestDrives : public DriveSource {
 public:
   QList<Drive> drives() const override {
-    return {{"/", QString()}, {"/no-such-drive-of-zark", "GONE"}};
+    return {fallback(), {QDir::rootPath() + "no-such-drive-of-zark", "GONE"}};
   }
-  Drive fallback() const override { return {"/", QString()}; }
+  Drive fallback() const override { return {QDir::rootPath(), QString()}; }
 };
 
 /// Answers every modal message box that opens while it lives, and keeps what each showed.
@@ -97,13 +99,13 @@ QByteArray ReadFile(const QString& path) {
 
 /// Writes an empty file whose path the file system spells `path`, which need be no valid text.
 void WriteNativeFile(const QByteArray& path) {
-  std::ofstream file(path.toStdString(), std::ios::binary);
+  std::ofstream file(FileSystemPath(path), std::ios::binary);
   QVERIFY(file.good());
 }
 
 /// The bytes of the file whose path the file system spells `path`; empty when there is none.
 QByteArray ReadNativeFile(const QByteArray& path) {
-  std::ifstream file(path.toStdString(), std::ios::binary);
+  std::ifstream file(FileSystemPath(path), std::ios::binary);
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return QByteArray::fromStdString(bytes.str());
@@ -131,8 +133,8 @@ private Q_SLOTS:
     QDir::setCurrent(m_start);
     // QDir cannot name entries whose names are no valid UTF-8, so they go first, by their bytes.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             QFile::encodeName(m_dir->path()).toStdString(), error)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(FileSystemPath(NativePathOf(m_dir->path())), error)) {
       std::filesystem::remove_all(entry.path(), error);
     }
     m_dir.reset();
@@ -144,8 +146,9 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("listed");
     QTest::newRow("a directory") << QString() << QString() << QStringList{"b.txt"};
     // Starting in the root only reads it: its files are whatever the engine lists there.
-    QTest::newRow("the root") << "/"
-                              << "/zark.sed" << QStringList();
+    QTest::newRow("the root") << QDir::rootPath()
+                              << QDir::toNativeSeparators(QDir::rootPath() + "zark.sed")
+                              << QStringList();
   }
   void startsInTheCurrentDirectory() {
     QFETCH(QString, directory);
@@ -154,10 +157,11 @@ private Q_SLOTS:
     WriteFile(m_dir->path() + "/b.txt", "");
     if (directory.isEmpty()) {
       directory = QDir(m_dir->path()).canonicalPath();
-      resultPath = directory + "/zark.sed";
+      resultPath = QDir::toNativeSeparators(directory + "/zark.sed");
     } else {
-      for (const std::string& name : zark::ListDirectoryFiles(directory.toStdString())) {
-        listed << QFile::decodeName(QByteArray::fromStdString(name));
+      for (const std::string& name :
+           zark::ListDirectoryFiles(FileSystemPath(NativePathOf(directory)))) {
+        listed << ShownText(name);
       }
     }
     QVERIFY(QDir::setCurrent(directory));
@@ -181,11 +185,17 @@ private Q_SLOTS:
                                  << "/data/river/zark.sed";
     QTest::newRow("ending in a separator") << "/media/usb/"
                                            << "/media/usb/zark.sed";
+#ifdef Q_OS_WIN
+    QTest::newRow("a drive's root") << "C:\\"
+                                    << "C:\\zark.sed";
+    QTest::newRow("a directory of a drive") << "C:\\data"
+                                            << "C:\\data\\zark.sed";
+#endif
   }
   void defaultResultPath() {
     QFETCH(QString, directory);
     QFETCH(QString, resultPath);
-    QCOMPARE(DefaultResultPath(directory), resultPath);
+    QCOMPARE(DefaultResultPath(directory), QDir::toNativeSeparators(resultPath));
   }
 
   void startsInTheNearestDirectoryThatCanBeListed_data() {
@@ -197,6 +207,11 @@ private Q_SLOTS:
     QTest::newRow("unreadable") << QString() << true << "a";
   }
   void startsInTheNearestDirectoryThatCanBeListed() {
+#ifdef Q_OS_WIN
+    QSKIP(
+        "Windows removes no directory that is a process's current one, and its permissions "
+        "keep no owner from listing a directory");
+#endif
     QFETCH(QString, removed);
     QFETCH(bool, unreadable);
     QFETCH(QString, start);
@@ -228,8 +243,13 @@ private Q_SLOTS:
          {"B", "a", "_x", ".hidden", "\u00e9t\u00e9", "Z", "10", "9", "\u00c4b"}) {
       QVERIFY(QDir().mkdir(QString::fromUtf8(name)));
     }
+    // Links to directories are listed too; on Windows QFile::link makes shortcut files instead.
+    int links = 0;
+#ifndef Q_OS_WIN
     QVERIFY(QFile::link("a", "link to a"));
     QVERIFY(QFile::link("nowhere", "broken link"));
+    links = 1;
+#endif
     WriteFile("file.txt", "");
     DirectoryList list;
     QVERIFY(list.setPath(m_dir->path()));
@@ -238,21 +258,36 @@ private Q_SLOTS:
       shown << list.currentItem()->child(child)->text(0);
     }
     QCOMPARE(shown, QDir().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name));
-    QCOMPARE(shown.size(), 10);
+    QCOMPARE(shown.size(), 9 + links);
   }
 
-  void entersAndRunsInADirectoryWhoseNameIsNoText_data() {
+  void entersAndRunsInADirectoryOfAnyName_data() {
+    QTest::addColumn<QByteArray>("directoryName");
+    QTest::addColumn<QByteArray>("stationName");
     QTest::addColumn<QByteArray>("resultName");
-    QTest::newRow("the default result path") << QByteArray("zark.sed");
-    QTest::newRow("another name in the directory") << QByteArray("edited.sed");
+    QTest::newRow("outside ASCII, the default result path")
+        << QByteArray("caf\xc3\xa9 \xe7\xab\x99") << QByteArray("\xe7\xab\x99\xe7\x82\xb9.txt")
+        << QByteArray("zark.sed");
+    QTest::newRow("outside ASCII, another name")
+        << QByteArray("caf\xc3\xa9 \xe7\xab\x99") << QByteArray("estaci\xc3\xb3n.txt")
+        << QByteArray("r\xc3\xa9sum\xc3\xa9.sed");
+#ifndef Q_OS_WIN
+    // Names on Windows are UTF-16 text; on Unix they are bytes.
+    QTest::newRow("no text, the default result path")
+        << QByteArray("caf\xe9") << QByteArray("st\xe9.txt") << QByteArray("zark.sed");
+    QTest::newRow("no text, another name")
+        << QByteArray("caf\xe9") << QByteArray("st\xe9.txt") << QByteArray("edited.sed");
+#endif
   }
-  void entersAndRunsInADirectoryWhoseNameIsNoText() {
+  void entersAndRunsInADirectoryOfAnyName() {
+    QFETCH(QByteArray, directoryName);
+    QFETCH(QByteArray, stationName);
     QFETCH(QByteArray, resultName);
-    const QByteArray base = QFile::encodeName(QDir(m_dir->path()).canonicalPath());
-    const QByteArray odd = base + "/caf\xe9";
-    QVERIFY(std::filesystem::create_directories((odd + "/inner").toStdString()));
+    const QByteArray base = NativePathOf(QDir(m_dir->path()).canonicalPath());
+    const QByteArray odd = base + '/' + directoryName;
+    QVERIFY(std::filesystem::create_directories(FileSystemPath(odd + "/inner")));
     {
-      std::ofstream station((odd + "/st\xe9.txt").toStdString(), std::ios::binary);
+      std::ofstream station(FileSystemPath(odd + '/' + stationName), std::ios::binary);
       station << ExampleStation();
     }
     Main window(std::make_unique<TestDrives>());
@@ -270,32 +305,33 @@ private Q_SLOTS:
     };
 
     // Into the directory, below it, and back up through the chain of its parents.
-    enter(QFile::decodeName("caf\xe9"));
+    enter(ShownPath(directoryName));
     QCOMPARE(list->nativePath(), odd);
     enter("inner");
     QCOMPARE(list->nativePath(), odd + "/inner");
-    enter(QFile::decodeName("caf\xe9"));
+    enter(ShownPath(directoryName));
     QCOMPARE(list->nativePath(), odd);
     QCOMPARE(files(window)->nativeDirectory(), odd);
-    QCOMPARE(result(window)->text(), QFile::decodeName(odd) + "/zark.sed");
-    result(window)->setText(QFile::decodeName(odd + '/' + resultName));
+    QCOMPARE(result(window)->text(), QDir::toNativeSeparators(ShownPath(odd) + "/zark.sed"));
+    result(window)->setText(QDir::toNativeSeparators(ShownPath(odd + '/' + resultName)));
 
     QCOMPARE(files(window)->count(), 1);
+    QCOMPARE(files(window)->item(0)->text(), ShownPath(stationName));
     files(window)->item(0)->setSelected(true);
     MessageCatcher catcher;
     button(window, "ZARK_Calculate")->click();
     QVERIFY(catcher.messages.empty());
     QCOMPARE(label(window, "lb_StatusShow")->text(), "Calculation finished");
-    QCOMPARE(
-        ReadNativeFile(odd + '/' + resultName),
-        QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" + ExampleRow("st\xe9.txt"));
+    QCOMPARE(ReadNativeFile(odd + '/' + resultName),
+             QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" +
+                 ExampleRow(stationName.constData()));
     // Nothing was written under the name as shown.
     QByteArrayList made;
-    for (const auto& entry : std::filesystem::directory_iterator(base.toStdString())) {
-      made << QByteArray::fromStdString(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(FileSystemPath(base))) {
+      made << NativePathOf(entry.path().filename());
     }
-    QCOMPARE(made, QByteArrayList{"caf\xe9"});
-    std::vector<std::pair<std::string, bool>> listed = {{"st\xe9.txt", true},
+    QCOMPARE(made, QByteArrayList{directoryName});
+    std::vector<std::pair<std::string, bool>> listed = {{stationName.toStdString(), true},
                                                         {resultName.toStdString(), false}};
     std::sort(listed.begin(), listed.end());
     QCOMPARE(files(window)->entries(), listed);
@@ -308,7 +344,7 @@ private Q_SLOTS:
     result(window)->setText("/somewhere/else.sed");
     QVERIFY(directories(window)->setPath(m_dir->path() + "/sub"));
     const QString sub = QDir(m_dir->path() + "/sub").canonicalPath();
-    QCOMPARE(result(window)->text(), sub + "/zark.sed");
+    QCOMPARE(result(window)->text(), QDir::toNativeSeparators(sub + "/zark.sed"));
     QCOMPARE(files(window)->count(), 1);
     QCOMPARE(files(window)->item(0)->text(), "x.txt");
   }
@@ -325,9 +361,49 @@ private Q_SLOTS:
     QCOMPARE(message.text, "Choosen drive not available,\ndrive reset to C:");
     QCOMPARE(message.icon, QMessageBox::NoIcon);
     QCOMPARE(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(drives->currentData().toString(), "/");
+    QCOMPARE(drives->currentData().toString(), QDir::rootPath());
     QCOMPARE(directories(window)->path(), start);
-    QCOMPARE(result(window)->text(), start + "/zark.sed");
+    QCOMPARE(result(window)->text(), QDir::toNativeSeparators(start + "/zark.sed"));
+  }
+
+  // The drives of this machine (under Wine the prefix's drives), the process started on each
+  // that can be entered: the drive list shows the drive that holds the directory listed.
+  void theDriveListShowsTheDriveOfTheStartDirectory() {
+    const QList<Drive> drives = SystemDriveSource().drives();
+    QStringList paths;
+    for (const Drive& drive : drives) paths << drive.path;
+    QVERIFY2(paths.contains(SystemDriveSource().fallback().path), qPrintable(paths.join(' ')));
+#ifdef Q_OS_WIN
+    for (const Drive& drive : drives) {
+      QVERIFY2(QRegularExpression("^[A-Z]:/$").match(drive.path).hasMatch(),
+               qPrintable(drive.path));
+      QVERIFY(drive.label().startsWith(drive.path.left(2) + '\\'));
+    }
+#endif
+    int entered = 0;
+    for (const Drive& drive : drives) {
+      if (!QDir::setCurrent(drive.path)) continue;  // no medium, or no entry allowed
+      ++entered;
+      Main window;
+      const auto* list = window.findChild<QComboBox*>("dlb_Drive");
+      QCOMPARE(list->currentData().toString(), drive.path);
+      QCOMPARE(list->currentText(), drive.label());
+      QCOMPARE(directories(window)->path(), QDir::currentPath());
+    }
+    QVERIFY(entered > 0);
+  }
+
+  void aStartDirectoryOnNoDriveOfTheListBringsItsDriveIn() {
+    class OtherDrives : public DriveSource {
+    public:
+      QList<Drive> drives() const override { return {fallback()}; }
+      Drive fallback() const override { return {QDir::rootPath() + "no-such-drive-of-zark", {}}; }
+    };
+    Main window(std::make_unique<OtherDrives>());
+    const auto* list = window.findChild<QComboBox*>("dlb_Drive");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->currentData().toString(), QDir::rootPath());
+    QCOMPARE(directories(window)->path(), QDir(m_dir->path()).canonicalPath());
   }
 
   void calculatesTheSelectedFilesInListOrder() {
@@ -376,7 +452,8 @@ private Q_SLOTS:
     QVERIFY(QApplication::overrideCursor() == nullptr);
     // After the fixed message, the status line says which file failed and why.
     QCOMPARE(label(window, "lb_StatusShow")->text(),
-             QDir::currentPath() + "/b.txt:2: file ends before its nine header lines");
+             QDir::toNativeSeparators(QDir::currentPath() + "/b.txt") +
+                 ":2: file ends before its nine header lines");
     QCOMPARE(ReadFile("zark.sed"),
              QByteArray::fromStdString(zark::SummaryHeaderLine) + "\r\n" + ExampleRow("a.txt"));
   }
@@ -401,6 +478,9 @@ private Q_SLOTS:
     QTest::newRow("a link to nowhere") << "/res.sed";
   }
   void aResultPathThatLeadsNowhereLeavesTheStationFile() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows resolves '..' in the text of a path, and making a link takes a privilege");
+#endif
     QFETCH(QString, resultPath);
     WriteFile("a.txt", ExampleStation());
     std::filesystem::create_symlink("nox/../a.txt", "res.sed");
@@ -432,16 +512,22 @@ private Q_SLOTS:
     QTest::newRow("new files first, between and last")
         << QByteArrayList{"b", "d", "f"} << QByteArrayList{"b", "f"}
         << QByteArrayList{"a", "c", "e", "g"};
-    // Bytes that are no UTF-8 show alike; each name keeps its own selection.
+    QTest::newRow("names outside ASCII")
+        << QByteArrayList{"caf\xc3\xa9", "\xe7\xab\x99\xe7\x82\xb9"}
+        << QByteArrayList{"\xe7\xab\x99\xe7\x82\xb9"} << QByteArrayList{"d\xc3\xa9j\xc3\xa0"};
+#ifndef Q_OS_WIN
+    // Bytes that are no UTF-8 show alike; each name keeps its own selection. (Names on Windows
+    // are UTF-16 text.)
     QTest::newRow("names that show alike")
         << QByteArrayList{"x\xe8", "x\xe9", "y"} << QByteArrayList{"x\xe9", "y"}
         << QByteArrayList{"x\xea"};
+#endif
   }
   void refreshKeepsTheSelectedNames() {
     QFETCH(QByteArrayList, names);
     QFETCH(QByteArrayList, selected);
     QFETCH(QByteArrayList, added);
-    const QByteArray directory = QFile::encodeName(m_dir->path()) + '/';
+    const QByteArray directory = NativePathOf(m_dir->path()) + '/';
     for (const QByteArray& name : names) WriteNativeFile(directory + name);
     FileList list;
     list.setDirectory(m_dir->path());
@@ -694,7 +780,7 @@ private Q_SLOTS:
               "5s\t15s\t20d\t14n\t10s\n"
               "USGS\t01\t2001-01-01\t10\tP\nUSGS\t01\t2001-01-02\tIce\tA\n"
               "USGS\t02\t2001-01-01\t20\tA\n");
-    StationWindow station(QFile::encodeName(QDir::currentPath()) + "/two.rdb", '.');
+    StationWindow station(NativePathOf(QDir::currentPath()) + "/two.rdb", '.');
     QVERIFY(station.hasPictures());
     QCOMPARE(station.windowTitle(), "FIRST CREEK – 01");
     QVERIFY(station.findChild<QLabel*>("lb_StationDescription")
@@ -725,7 +811,7 @@ private Q_SLOTS:
     QFETCH(QByteArray, bytes);
     QFETCH(QString, failure);
     WriteFile("b.txt", bytes.toStdString());
-    const QByteArray path = QFile::encodeName(QDir::currentPath()) + "/b.txt";
+    const QByteArray path = NativePathOf(QDir::currentPath()) + "/b.txt";
     StationWindow station(path, '.');
     QVERIFY(!station.hasPictures());
     QVERIFY(station.findChildren<ChartView*>().isEmpty());
@@ -762,25 +848,39 @@ private Q_SLOTS:
 
   void savesThePictureAsPngOrSvg() {
     WriteFile("s.txt", PicturedStation());
-    StationWindow station(QFile::encodeName(QDir::currentPath()) + "/s.txt", '.');
+    StationWindow station(NativePathOf(QDir::currentPath()) + "/s.txt", '.');
     QCOMPARE(station.savePicture("s.png"), QString());
     QCOMPARE(QImage("s.png").size(), QSize(1600, 1200));
-    QCOMPARE(station.savePicture("s.svg"), QString());
-    QVERIFY(ReadFile("s.svg").startsWith("<?xml"));
-    QVERIFY(ReadFile("s.svg").contains("viewBox=\"0 0 1600 1200\""));
+    // A whole path as the platform writes it, to a name outside ASCII.
+    const QString named = QDir::toNativeSeparators(QDir::currentPath() + "/Bild \u00e4 \u7ad9.png");
+    QCOMPARE(station.savePicture(named), QString());
+    QCOMPARE(QImage(QDir::currentPath() + "/Bild \u00e4 \u7ad9.png").size(), QSize(1600, 1200));
+    QStringList pictures = {"Bild \u00e4 \u7ad9.png", "s.png", "s.txt"};
+    if (CanWriteSvg()) {
+      QCOMPARE(station.savePicture("s.svg"), QString());
+      QVERIFY(ReadFile("s.svg").startsWith("<?xml"));
+      QVERIFY(ReadFile("s.svg").contains("viewBox=\"0 0 1600 1200\""));
+      pictures << "s.svg";
+    } else {
+      QCOMPARE(station.savePicture("s.svg"), "s.svg: this build writes no SVG, only PNG");
+    }
     // Never over the station file itself.
     QVERIFY(station.savePicture("s.txt").endsWith(": is the station file itself"));
     QVERIFY(station.savePicture("./s.txt").endsWith(": is the station file itself"));
-    // Nor through a spelling that leads nowhere, or a link whose target does.
+#ifndef Q_OS_WIN
+    // Nor through a spelling that leads nowhere, or a link whose target does. (Windows resolves
+    // '..' in the text of a path, and making a link takes a privilege there.)
     std::filesystem::create_symlink("nox/../s.txt", "link.png");
     for (const QString name : {"x/../s.txt", "s.txt/../s.txt", "link.png"}) {
       const QString failure = station.savePicture(name);
       QVERIFY2(failure.startsWith(name + ": cannot create result file: "), qPrintable(failure));
     }
-    QCOMPARE(ReadFile("s.txt"), QByteArray::fromStdString(PicturedStation()));
     QVERIFY(QFileInfo("link.png").isSymLink());
-    QCOMPARE(QDir().entryList(QDir::Files | QDir::System),
-             QStringList({"link.png", "s.png", "s.svg", "s.txt"}));
+    pictures << "link.png";
+#endif
+    QCOMPARE(ReadFile("s.txt"), QByteArray::fromStdString(PicturedStation()));
+    pictures.sort();
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::System, QDir::Name), pictures);
   }
 
   void commaLocaleWritesDecimalCommas() {
@@ -793,12 +893,18 @@ private Q_SLOTS:
   }
 
 private:
-  static QLineEdit* result(Main& window) { return window.findChild<QLineEdit*>("tb_ResultFile"); }
+  static QLineEdit* result(Main& window) {
+    return window.findChild<QLineEdit*>("tb_ResultFile");
+  }
   static DirectoryList* directories(Main& window) {
     return window.findChild<DirectoryList*>("dlb_Directory");
   }
-  static FileList* files(Main& window) { return window.findChild<FileList*>("dlb_File"); }
-  static QLabel* label(Main& window, const char* name) { return window.findChild<QLabel*>(name); }
+  static FileList* files(Main& window) {
+    return window.findChild<FileList*>("dlb_File");
+  }
+  static QLabel* label(Main& window, const char* name) {
+    return window.findChild<QLabel*>(name);
+  }
   static QPushButton* button(Main& window, const char* name) {
     return window.findChild<QPushButton*>(name);
   }

@@ -3,8 +3,6 @@
 
 #include "native_path.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QStyle>
 
@@ -28,25 +26,22 @@ DirectoryList::DirectoryList(QWidget* parent) : QTreeWidget(parent) {
 }
 
 QString DirectoryList::path() const {
-  return QFile::decodeName(m_path);
+  return ShownPath(m_path);
 }
 
 bool DirectoryList::setPath(const QString& path, const QString& root) {
-  return setNativePath(QFile::encodeName(path), QFile::encodeName(root));
+  return setNativePath(NativePathOf(path), NativePathOf(root));
 }
 
 bool DirectoryList::setPath(const QString& path) {
-  return setNativePath(QFile::encodeName(path), m_root);
+  return setNativePath(NativePathOf(path), m_root);
 }
 
 bool DirectoryList::setNativePath(const QByteArray& path, const QByteArray& root) {
   const QByteArray absolute = AbsoluteNativePath(path);
   if (absolute.isEmpty() || !CanListDirectory(absolute)) return false;
   QByteArray cleanRoot = AbsoluteNativePath(root);
-  const QByteArray rootWithSlash = cleanRoot.endsWith('/') ? cleanRoot : cleanRoot + '/';
-  if (cleanRoot.isEmpty() || (absolute != cleanRoot && !absolute.startsWith(rootWithSlash))) {
-    cleanRoot = QFile::encodeName(QDir::rootPath());
-  }
+  if (cleanRoot.isEmpty() || !IsInside(absolute, cleanRoot)) cleanRoot = NativeRootOf(absolute);
 
   const bool changedPath = absolute != m_path;
   m_path = absolute;
@@ -69,8 +64,8 @@ void DirectoryList::rebuild() {
   }
   QTreeWidgetItem* parent = nullptr;
   for (const QByteArray& directory : chain) {
-    const QString name = parent ? QFile::decodeName(directory.mid(directory.lastIndexOf('/') + 1))
-                                : QDir::toNativeSeparators(QFile::decodeName(directory));
+    const QString name = parent ? ShownPath(directory.mid(directory.lastIndexOf('/') + 1))
+                                : ShownPath(WithNativeSeparators(directory));
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     item->setText(0, name);
     item->setIcon(0, open);
@@ -82,7 +77,7 @@ void DirectoryList::rebuild() {
 
   for (const QByteArray& name : NativeSubdirectories(m_path)) {
     auto* item = new QTreeWidgetItem(current);
-    item->setText(0, QFile::decodeName(name));
+    item->setText(0, ShownPath(name));
     item->setIcon(0, closed);
     item->setData(0, kPathRole, NativeChild(m_path, name));
   }

@@ -10,9 +10,9 @@
 #include "file_list.h"
 
 #include "calculation_run.h"
+#include "native_path.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QHash>
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -27,7 +27,7 @@ constexpr int kNameRole = Qt::UserRole;
 /// The name of a file as the file system spells it.
 QByteArray NameOf(const QListWidgetItem* item) {
   const QVariant bytes = item->data(kNameRole);
-  return bytes.isValid() ? bytes.toByteArray() : QFile::encodeName(item->text());
+  return bytes.isValid() ? bytes.toByteArray() : NativePathOf(item->text());
 }
 
 /// The bytes of `name`, without a copy: valid while `name` lives.
@@ -38,7 +38,7 @@ QByteArray Bytes(const std::string& name) {
 /// The files of `directory`, none when it cannot be listed.
 std::vector<std::string> ListFiles(const QByteArray& directory) {
   try {
-    return zark::ListDirectoryFiles(directory.toStdString());
+    return zark::ListDirectoryFiles(FileSystemPath(directory));
   } catch (const zark::EngineFailure&) {
     return {};  // an unreadable directory shows no files
   }
@@ -96,11 +96,11 @@ void FileList::changeEvent(QEvent* event) {
 }
 
 QString FileList::directory() const {
-  return QFile::decodeName(m_directory);
+  return ShownPath(m_directory);
 }
 
 void FileList::setDirectory(const QString& directory) {
-  setNativeDirectory(QFile::encodeName(directory));
+  setNativeDirectory(NativePathOf(directory));
 }
 
 void FileList::setNativeDirectory(const QByteArray& directory) {
@@ -112,13 +112,13 @@ void FileList::setNativeDirectory(const QByteArray& directory) {
 void FileList::fill(const std::vector<std::string>& names) {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(names.size()));
-  for (const std::string& name : names) texts.push_back(QFile::decodeName(Bytes(name)));
+  for (const std::string& name : names) texts.push_back(ShownPath(Bytes(name)));
   clear();
   m_sizes->reserve(texts.size());
   addItems(texts);
   for (std::size_t row = 0; row < names.size(); ++row) {
     const QString& text = texts[static_cast<qsizetype>(row)];
-    if (QFile::encodeName(text) != Bytes(names[row])) {
+    if (NativePathOf(text) != Bytes(names[row])) {
       item(static_cast<int>(row))->setData(kNameRole, QByteArray::fromStdString(names[row]));
     }
   }

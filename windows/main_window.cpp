@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,17 +22,6 @@
 #include <QPushButton>
 
 namespace {
-
-/// A path as the file system spells it, with the platform's separators.
-QByteArray WithNativeSeparators(const QByteArray& path) {
-#ifdef Q_OS_WIN
-  QByteArray native = path;
-  native.replace('/', '\\');
-  return native;
-#else
-  return path;
-#endif
-}
 
 QPushButton* CommandButton(const char* name, const QString& caption, QRect geometry,
                            QWidget* parent) {
@@ -131,14 +119,19 @@ Main::Main(std::unique_ptr<DriveSource> drives, QWidget* parent)
   setTabOrder(bt_Exit, ZARK_Calculate);
 
   // Drives, then the process's current directory on its drive, or the nearest directory above
-  // it that can be listed.
+  // it that can be listed. The drive list shows the drive of that directory: one that no drive
+  // of the list holds (a network share, say) brings its own root into the list.
   m_driveList = m_drives->drives();
-  for (const Drive& drive : m_driveList) dlb_Drive->addItem(drive.label(), drive.path);
   const QByteArray start = StartDirectory();
-  const QString startDrive = DriveOf(start);
+  QString startDrive = DriveOf(start);
+  if (startDrive.isEmpty()) {
+    startDrive = ShownPath(NativeRootOf(start));
+    m_driveList.push_back({startDrive, QString()});
+  }
+  for (const Drive& drive : m_driveList) dlb_Drive->addItem(drive.label(), drive.path);
   m_driveDirectories[startDrive] = start;
   dlb_Drive->setCurrentIndex(dlb_Drive->findData(startDrive));
-  dlb_Directory->setNativePath(start, QFile::encodeName(startDrive));
+  dlb_Directory->setNativePath(start, NativePathOf(startDrive));
 
   connect(dlb_Drive, &QComboBox::currentIndexChanged, this, &Main::dlb_Drive_Change);
   connect(dlb_Directory, &DirectoryList::changed, this, &Main::dlb_Directory_Change);
@@ -161,13 +154,11 @@ Main::~Main() {
 
 QString Main::DriveOf(const QByteArray& directory) const {
   // The drive whose mount point is the longest leading part of the path.
-  QString best = m_drives->fallback().path;
-  qsizetype bestSize = QFile::encodeName(best).size();
+  QString best;
+  qsizetype bestSize = -1;
   for (const Drive& drive : m_driveList) {
-    const QByteArray path = QFile::encodeName(drive.path);
-    const QByteArray root = path.endsWith('/') ? path : path + '/';
-    const bool inside = directory == path || directory.startsWith(root);
-    if (inside && path.size() > bestSize) {
+    const QByteArray path = NativePathOf(drive.path);
+    if (IsInside(directory, path) && path.size() > bestSize) {
       best = drive.path;
       bestSize = path.size();
     }
@@ -187,7 +178,7 @@ void Main::dlb_Directory_Change() {
 
 void Main::dlb_Drive_Change(int index) {
   const QString drive = dlb_Drive->itemData(index).toString();
-  const QByteArray root = QFile::encodeName(drive);
+  const QByteArray root = NativePathOf(drive);
   const QByteArray directory = m_driveDirectories.value(drive, root);
   if (dlb_Directory->setNativePath(directory, root) ||
       (directory != root && dlb_Directory->setNativePath(root, root))) {
@@ -197,7 +188,7 @@ void Main::dlb_Drive_Change(int index) {
 
   m_resettingDrive = true;
   const QString fallback = m_drives->fallback().path;
-  const QByteArray fallbackRoot = QFile::encodeName(fallback);
+  const QByteArray fallbackRoot = NativePathOf(fallback);
   dlb_Drive->setCurrentIndex(dlb_Drive->findData(fallback));
   dlb_Directory->setNativePath(m_driveDirectories.value(fallback, fallbackRoot), fallbackRoot);
   m_resettingDrive = false;
@@ -223,9 +214,9 @@ QByteArray Main::ResultPath() const {
   if (text.size() > shown.size() && text.startsWith(shown)) {
     QByteArray directory = dlb_File->nativeDirectory();
     if (!directory.endsWith('/')) directory += '/';
-    return WithNativeSeparators(directory) + QFile::encodeName(text.mid(shown.size()));
+    return WithNativeSeparators(directory) + NativePathOf(text.mid(shown.size()));
   }
-  return QFile::encodeName(text);
+  return NativePathOf(text);
 }
 
 void Main::bt_Info_Click() {
@@ -254,14 +245,14 @@ void Main::SetBusy(bool busy) {
 }
 
 void Main::SetStatus(const std::string& text) {
-  const QString shown = QString::fromLocal8Bit(text);
+  const QString shown = ShownText(text);
   lb_StatusShow->setText(shown);
   lb_StatusShow->repaint();
   Q_EMIT statusShown(shown);
 }
 
 void Main::ShowFailure(const std::string& text, const std::string& title) {
-  ShowMessage(QString::fromLocal8Bit(text), QString::fromLocal8Bit(title));
+  ShowMessage(ShownText(text), ShownText(title));
 }
 
 void Main::ShowMessage(const QString& text, const QString& title) {

@@ -57,7 +57,8 @@ private:
 
   /// Shows a modal "User Error"-style message with an OK button only and no icon.
   void ShowMessage(const QString& text, const QString& title);
-  /// The drive that holds `directory`, a path as the file system spells it.
+  /// The drive of the list that holds `directory`, a path as the file system spells it; empty
+  /// when none does.
   QString DriveOf(const QByteArray& directory) const;
   /// The result path as the file system spells it.
   QByteArray ResultPath() const;

@@ -1,50 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Paths as bytes, handled with std::filesystem, whose paths on Unix are the bytes the system
-// calls take. QString paths go through QFile::encodeName and QFile::decodeName, which on Unix
-// turn bytes that are no valid UTF-8 into U+FFFD: such a name would come back as other bytes.
+// Paths as bytes, handled with std::filesystem. How bytes become a std::filesystem::path and
+// text for the window differs per system: native_path_posix.cpp and native_path_win32.cpp.
 
 #include "native_path.h"
 
 #include <QDir>
-#include <QFile>
 #include <QString>
 
 #include <algorithm>
-#include <filesystem>
-#include <string>
-#include <string_view>
 #include <vector>
 
-namespace {
-
-std::filesystem::path FsPath(const QByteArray& path) {
-  return std::filesystem::path(path.toStdString());
+QString ShownText(const std::string& text) {
+  return ShownPath(QByteArray::fromStdString(text));
 }
 
-QByteArray Bytes(const std::filesystem::path& path) {
-  return QByteArray::fromStdString(path.generic_string());
+QByteArray NativeRootOf(const QByteArray& path) {
+  return NativePathOf(FileSystemPath(path).root_path());
 }
-
-}  // namespace
 
 QByteArray AbsoluteNativePath(const QByteArray& path) {
   if (path.isEmpty()) return {};
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(FsPath(path), error);
+  const std::filesystem::path absolute = std::filesystem::absolute(FileSystemPath(path), error);
   if (error) return {};
-  QByteArray clean = Bytes(absolute.lexically_normal());
+  QByteArray clean = NativePathOf(absolute.lexically_normal());
   while (clean.endsWith('/') && !IsNativeRoot(clean)) clean.chop(1);
   return clean;
 }
 
 bool IsNativeRoot(const QByteArray& path) {
-  const std::filesystem::path at = FsPath(path);
+  const std::filesystem::path at = FileSystemPath(path);
   return at.has_root_directory() && at.relative_path().empty();
 }
 
 QByteArray NativeParent(const QByteArray& path) {
   if (IsNativeRoot(path)) return path;
-  return Bytes(FsPath(path).parent_path());
+  return NativePathOf(FileSystemPath(path).parent_path());
 }
 
 QByteArray NativeChild(const QByteArray& directory, const QByteArray& name) {
@@ -53,7 +44,13 @@ QByteArray NativeChild(const QByteArray& directory, const QByteArray& name) {
 
 bool CanListDirectory(const QByteArray& path) {
   std::error_code error;
-  const std::filesystem::directory_iterator entries(FsPath(path), error);
+  const std::filesystem::directory_iterator entries(FileSystemPath(path), error);
+  // The root of an empty drive has no entry at all on Windows, not even "." and "..": the
+  // search for its first entry finds none, which the standard library takes for a missing path.
+  if (error == std::errc::no_such_file_or_directory) {
+    std::error_code typeError;
+    return std::filesystem::is_directory(FileSystemPath(path), typeError);
+  }
   return !error;
 }
 
@@ -64,12 +61,12 @@ QByteArrayList NativeSubdirectories(const QByteArray& directory) {
   };
   std::vector<Subdirectory> found;
   std::error_code error;
-  std::filesystem::directory_iterator entry(FsPath(directory), error);
+  std::filesystem::directory_iterator entry(FileSystemPath(directory), error);
   for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
     std::error_code typeError;
     if (!entry->is_directory(typeError)) continue;
-    const QByteArray name = Bytes(entry->path().filename());
-    found.push_back({QFile::decodeName(name), name});
+    const QByteArray name = NativePathOf(entry->path().filename());
+    found.push_back({ShownPath(name), name});
   }
   // In the order of the shown names, compared code unit by code unit as QDir::Name sorts;
   // names that show alike in the order of their bytes.
@@ -82,31 +79,11 @@ QByteArrayList NativeSubdirectories(const QByteArray& directory) {
   return names;
 }
 
-QByteArray CurrentNativeDirectory() {
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  if (!error) return Bytes(current);
-#ifdef Q_OS_LINUX
-  // A removed directory has no path any more, but the kernel still tells the one it had,
-  // followed by " (deleted)".
-  const std::filesystem::path link = std::filesystem::read_symlink("/proc/self/cwd", error);
-  if (!error) {
-    std::string path = link.string();
-    constexpr std::string_view kRemoved = " (deleted)";
-    if (path.ends_with(kRemoved) && !std::filesystem::exists(path, error)) {
-      path.resize(path.size() - kRemoved.size());
-    }
-    if (path.starts_with('/')) return QByteArray::fromStdString(path);
-  }
-#endif
-  return {};
-}
-
 QByteArray StartDirectory() {
   for (QByteArray at = AbsoluteNativePath(CurrentNativeDirectory()); !at.isEmpty();
        at = NativeParent(at)) {
     if (CanListDirectory(at)) return at;
     if (IsNativeRoot(at)) break;
   }
-  return AbsoluteNativePath(QFile::encodeName(QDir::homePath()));
+  return AbsoluteNativePath(NativePathOf(QDir::homePath()));
 }

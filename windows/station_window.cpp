@@ -9,6 +9,7 @@
 #include "chart_view.h"
 #include "engine_failure.h"
 #include "file_access.h"
+#include "native_path.h"
 #include "path_identity.h"
 #include "result_file.h"
 #include "series_statistics.h"
@@ -17,9 +18,9 @@
 #include "station_pictures.h"
 #include "stats_run.h"
 #include "summary_formats.h"
+#include "svg_picture.h"
 #include "text_encoding.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -49,18 +50,18 @@ StationWindow::StationWindow(const QByteArray& path, char decimalSeparator, QWid
   setObjectName("StationWindow");
   setAttribute(Qt::WA_DeleteOnClose);
   const qsizetype slash = path.lastIndexOf('/');
-  m_fileName = QFile::decodeName(slash < 0 ? path : path.mid(slash + 1));
+  m_fileName = ShownPath(slash < 0 ? path : path.mid(slash + 1));
   resize(1240, 860);
   try {
     zark::RecordOptions options;
     options.decimalSeparator = decimalSeparator;
     std::vector<zark::StationPictures> stations =
-        zark::ReadRecordPictures(path.toStdString(), options);
+        zark::ReadRecordPictures(FileSystemPath(path), options);
     m_stations = static_cast<int>(stations.size());
     if (stations.empty()) throw zark::EngineFailure(path.toStdString(), 0, "no station in file");
     m_pictures = std::make_unique<zark::StationPictures>(std::move(stations.front()));
   } catch (const zark::EngineFailure& failure) {
-    ShowFailure(QFile::decodeName(QByteArray::fromStdString(failure.what())));
+    ShowFailure(ShownText(failure.what()));
     return;
   }
   ShowPictures(decimalSeparator);
@@ -159,7 +160,7 @@ void StationWindow::ShowPictures(char decimalSeparator) {
       }
     } catch (const zark::EngineFailure& failure) {
       summary->setRowCount(1);
-      summary->setItem(0, 0, new QTableWidgetItem(QString::fromStdString(failure.what())));
+      summary->setItem(0, 0, new QTableWidgetItem(ShownText(failure.what())));
     }
   }
   summary->resizeColumnsToContents();
@@ -234,7 +235,7 @@ QWidget* StationWindow::WarningsPage(char decimalSeparator) {
   layout->addWidget(table, 1);
   page->setWindowTitle("Warnings");
   try {
-    const zark::FileBytes bytes = zark::ReadRegularFile(m_path.toStdString());
+    const zark::FileBytes bytes = zark::ReadRegularFile(FileSystemPath(m_path));
     zark::RecordOptions options;
     options.decimalSeparator = decimalSeparator;
     const std::vector<zark::StationCheck> checks =
@@ -272,7 +273,7 @@ QWidget* StationWindow::WarningsPage(char decimalSeparator) {
     }
     page->setWindowTitle(QStringLiteral("Warnings (%1)").arg(check.warningCount));
   } catch (const zark::EngineFailure& failure) {
-    completeness->setText(QFile::decodeName(QByteArray::fromStdString(failure.what())));
+    completeness->setText(ShownText(failure.what()));
   }
   table->resizeColumnsToContents();
   return page;
@@ -296,7 +297,7 @@ QString StationWindow::savePicture(const QString& file) const {
   if (!m_pictures) return QStringLiteral("the station file could not be read");
   const PictureFormat format =
       file.endsWith(".svg", Qt::CaseInsensitive) ? PictureFormat::kSvg : PictureFormat::kPng;
-  if (zark::SameFile(QFile::encodeName(file).toStdString(), m_path.toStdString())) {
+  if (zark::SameFile(FileSystemPath(NativePathOf(file)), FileSystemPath(m_path))) {
     return file + QStringLiteral(": is the station file itself");
   }
   const RenderedPicture picture =
@@ -304,21 +305,21 @@ QString StationWindow::savePicture(const QString& file) const {
   if (!picture.failure.isEmpty()) return file + QStringLiteral(": ") + picture.failure;
   const QByteArray& bytes = picture.bytes;
   try {
-    zark::ResultFile result(QFile::encodeName(file).toStdString());
+    zark::ResultFile result(FileSystemPath(NativePathOf(file)));
     result.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     result.Commit();
   } catch (const zark::EngineFailure& failure) {
-    return QFile::decodeName(QByteArray::fromStdString(failure.what()));
+    return ShownText(failure.what());
   }
   return {};
 }
 
 void StationWindow::bt_SavePicture_Click() {
-  const QFileInfo station(QFile::decodeName(m_path));
+  const QFileInfo station(ShownPath(m_path));
   QString filter;
   QString file = QFileDialog::getSaveFileName(
       this, "Save picture", station.dir().filePath(station.completeBaseName() + ".png"),
-      "PNG picture (*.png);;SVG picture (*.svg)", &filter);
+      CanWriteSvg() ? "PNG picture (*.png);;SVG picture (*.svg)" : "PNG picture (*.png)", &filter);
   if (file.isEmpty()) return;
   if (QFileInfo(file).suffix().isEmpty()) file += filter.startsWith("SVG") ? ".svg" : ".png";
   connect(

@@ -21,7 +21,8 @@ struct StationPictures;
 /// several sites, the first): the daily hydrograph, the flow-duration curve, the
 /// sediment rating curve, completeness by year and the annual load; beside them in tabs the
 /// station's summary values, its statistics and the checks' warnings with its completeness;
-/// and a command that saves the picture as PNG or SVG. A file that cannot be read shows why.
+/// and a command that saves the picture as PNG or, where the build has Qt Svg, SVG. A file that
+/// cannot be read shows why.
 class StationWindow : public QWidget {
   Q_OBJECT
 public:
@@ -34,8 +35,9 @@ public:
   QByteArray path() const { return m_path; }
   /// Whether the file was read; otherwise the window shows why not.
   bool hasPictures() const { return m_pictures != nullptr; }
-  /// Writes the picture to `file`, as SVG when its name ends in ".svg", else as PNG. Gives the
-  /// failure's text, empty on success. An earlier file there stays until the picture is whole.
+  /// Writes the picture to `file`, as SVG when its name ends in ".svg" (which fails where the
+  /// build has no SVG), else as PNG. Gives the failure's text, empty on success. An earlier file
+  /// there stays until the picture is whole.
   QString savePicture(const QString& file) const;
   /// The same on a thread of its own, so that the window stays responsive while a long record
   /// is drawn; Save picture… is disabled meanwhile, and pictureSaved tells the outcome. Does

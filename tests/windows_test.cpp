@@ -841,9 +841,9 @@ private Q_SLOTS:
     QCOMPARE(QImage("p.png").size(), QSize(1600, 1200));
     QVERIFY(!QFile::exists("q.png"));
     // A window closed while it saves waits for the picture.
-    station->startSavingPicture("r.svg");
+    station->startSavingPicture("r.png");
     station.reset();
-    QVERIFY(ReadFile("r.svg").startsWith("<?xml"));
+    QCOMPARE(QImage("r.png").size(), QSize(1600, 1200));
   }
 
   void savesThePictureAsPngOrSvg() {

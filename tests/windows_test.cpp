@@ -586,7 +586,11 @@ private Q_SLOTS:
     window.show();
     button(window, "bt_Info")->click();
     QTimer::singleShot(0, [&window] { button(window, "bt_Exit")->click(); });
-    QTimer::singleShot(5000, [] { QApplication::exit(1); });
+    // A guard that ends with the test: a timer left running would end a later test's wait.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+    guard.start(5000);
     QCOMPARE(QApplication::exec(), 0);
   }
 

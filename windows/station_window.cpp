@@ -337,6 +337,8 @@ void StationWindow::startSavingPicture(const QString& file) {
   if (m_saving) return;
   auto failure = std::make_shared<QString>();
   m_saving = QThread::create([this, file, failure] { *failure = savePicture(file); });
+  // The window's child: one closed while the picture is saved waits for it, then deletes it.
+  m_saving->setParent(this);
   if (m_save) {
     m_save->setEnabled(false);
     m_save->setText("Saving picture…");

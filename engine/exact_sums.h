@@ -12,8 +12,12 @@ namespace zark {
 class CompensatedSum {
 public:
   void Add(double value) {
+    // The exact error of each addition, found without a branch on which term is larger
+    // (Knuth's TwoSum): a branch that follows the signs of the terms is often guessed wrong.
     const double sum = m_sum + value;
-    m_error += std::fabs(m_sum) >= std::fabs(value) ? (m_sum - sum) + value : (value - sum) + m_sum;
+    const double valuePart = sum - m_sum;
+    const double sumPart = sum - valuePart;
+    m_error += (m_sum - sumPart) + (value - valuePart);
     m_sum = sum;
   }
   double sum() const { return m_sum; }

@@ -4,11 +4,18 @@
 
 #include "flow_indices.h"
 
+#include "cpu_clones.h"
 #include "exact_sums.h"
+#include "selection.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zark {
 
@@ -27,44 +34,93 @@ constexpr double kTurningFactor = 0.9;
 constexpr std::size_t kShortestRun = 31;
 constexpr std::size_t kMirrored = 30;
 
-/// One pass of the Lyne–Hollick filter over `x`, forward or backward, which it replaces by its
-/// baseflow: quickflow f starts at the first value met and follows
-/// f_i = α f_{i−1} + (1 + α)/2 (x_i − x_{i−1}); baseflow is x − f where f > 0, else x.
-void FilterPass(std::vector<double>& x, double alpha, bool backward) {
-  const std::size_t n = x.size();
+/// max(x, 0) without a branch (a compiler may form std::max with one, which the signs of the
+/// quickflow make a poor guess).
+double PositivePart(double x) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(x), _mm_setzero_pd()));
+#else
+  return x > 0 ? x : 0;
+#endif
+}
+
+/// Runs filtered side by side: each pass is one chain of dependent steps per run, so four runs
+/// taken in step keep the processor busy where one would leave it waiting.
+constexpr std::size_t kRunsInStep = 4;
+
+/// The state of one pass of the Lyne–Hollick filter over one run.
+struct FilterState {
+  double* x;
+  std::size_t n;
   double quick = 0;
   double previous = 0;
-  for (std::size_t step = 0; step < n; ++step) {
-    const std::size_t i = backward ? n - 1 - step : step;
-    const double value = x[i];
-    quick = step == 0 ? value : alpha * quick + (1 + alpha) / 2 * (value - previous);
-    previous = value;
-    x[i] = value - std::max(quick, 0.0);  // without a branch that no predictor guesses
+};
+
+/// Step `step` of a pass over a run, forward or backward: quickflow f starts at the first value
+/// met and follows f_i = α f_{i−1} + (1 + α)/2 (x_i − x_{i−1}); the value is replaced by its
+/// baseflow, x − f where f > 0, else x.
+ZARK_INLINE_ALWAYS void FilterStep(FilterState& run, std::size_t step, double alpha,
+                                   bool backward) {
+  const std::size_t i = backward ? run.n - 1 - step : step;
+  const double value = run.x[i];
+  run.quick = step == 0 ? value : alpha * run.quick + (1 + alpha) / 2 * (value - run.previous);
+  run.previous = value;
+  run.x[i] = value - PositivePart(run.quick);
+}
+
+/// One pass over each of up to four runs, in step as far as the shortest reaches, then each on
+/// its own. The runs of a group have similar lengths.
+void FilterPass(std::span<std::vector<double>> runs, double alpha, bool backward) {
+  FilterState state[kRunsInStep];
+  std::size_t shortest = runs.empty() ? 0 : runs[0].size();
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    state[r] = {runs[r].data(), runs[r].size()};
+    shortest = std::min(shortest, runs[r].size());
+  }
+  std::size_t step = 0;
+  if (runs.size() == kRunsInStep) {
+    // Local copies, so that the four chains stay in registers.
+    FilterState a = state[0], b = state[1], c = state[2], d = state[3];
+    for (; step < shortest; ++step) {
+      FilterStep(a, step, alpha, backward);
+      FilterStep(b, step, alpha, backward);
+      FilterStep(c, step, alpha, backward);
+      FilterStep(d, step, alpha, backward);
+    }
+    state[0] = a, state[1] = b, state[2] = c, state[3] = d;
+  }
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    FilterState one = state[r];
+    for (std::size_t k = step; k < one.n; ++k) FilterStep(one, k, alpha, backward);
   }
 }
 
-/// The baseflow index of one run of valid days, or none when it carries no flow.
-std::optional<double> RunIndexLh(std::span<const double> run, double alpha) {
-  const std::size_t n = run.size();
-  std::vector<double> padded;
-  padded.reserve(n + 2 * kMirrored);
-  for (std::size_t k = kMirrored; k >= 1; --k) padded.push_back(run[k]);
-  padded.insert(padded.end(), run.begin(), run.end());
-  for (std::size_t k = 1; k <= kMirrored; ++k) padded.push_back(run[n - 1 - k]);
-
-  std::vector<double>& base = padded;
+/// The baseflow index of each of `runs` (runs of valid days), or none when one carries no flow.
+void RunIndicesLh(std::span<const std::span<const double>> runs, double alpha,
+                  std::span<std::optional<double>> indices) {
+  std::vector<double> padded[kRunsInStep];
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::span<const double> run = runs[r];
+    const std::size_t n = run.size();
+    padded[r].reserve(n + 2 * kMirrored);
+    for (std::size_t k = kMirrored; k >= 1; --k) padded[r].push_back(run[k]);
+    padded[r].insert(padded[r].end(), run.begin(), run.end());
+    for (std::size_t k = 1; k <= kMirrored; ++k) padded[r].push_back(run[n - 1 - k]);
+  }
+  const std::span<std::vector<double>> base(padded, runs.size());
   FilterPass(base, alpha, false);
   FilterPass(base, alpha, true);
   FilterPass(base, alpha, false);
 
-  CompensatedSum baseflow;
-  CompensatedSum flow;
-  for (std::size_t i = 0; i < n; ++i) {
-    baseflow.Add(std::max(base[kMirrored + i], 0.0));
-    flow.Add(run[i]);
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    CompensatedSum baseflow;
+    CompensatedSum flow;
+    for (std::size_t i = 0; i < runs[r].size(); ++i) {
+      baseflow.Add(PositivePart(base[r][kMirrored + i]));
+      flow.Add(runs[r][i]);
+    }
+    indices[r] = flow.value() > 0 ? std::optional(baseflow.value() / flow.value()) : std::nullopt;
   }
-  if (!(flow.value() > 0)) return std::nullopt;
-  return baseflow.value() / flow.value();
 }
 
 }  // namespace
@@ -78,6 +134,53 @@ std::optional<double> QuantileType7(std::span<const double> sorted, double q) {
   return sorted[k] + (h - whole) * (sorted[k + 1] - sorted[k]);
 }
 
+namespace {
+
+/// Selects the places of `probabilities[order[first..last)]` (ascending) among values[lo, hi),
+/// which hold the order statistics lo to hi − 1 in some order, with values[hi] (when hi < n)
+/// the one after them: the middle place first, then each side within its own part, so that
+/// every selection works on a part only.
+void SelectPlaces(std::vector<double>& values, std::span<const double> probabilities,
+                  std::span<const std::size_t> order, std::size_t lo, std::size_t hi,
+                  std::vector<std::optional<double>>& quantiles) {
+  if (order.empty()) return;
+  const std::size_t middle = order.size() / 2;
+  const double h = static_cast<double>(values.size() - 1) * probabilities[order[middle]];
+  const double whole = std::floor(h);
+  const auto place = static_cast<std::size_t>(whole);
+  SelectNth(values.data() + lo, values.data() + place, values.data() + hi);
+  // The value after the place is the least of its part above it, or the next part's first.
+  const double low = values[place];
+  double high = low;
+  if (place + 1 < hi) {
+    high = values[place + 1];
+    for (std::size_t k = place + 2; k < hi; ++k) high = values[k] < high ? values[k] : high;
+  } else if (place + 1 < values.size()) {
+    high = values[place + 1];
+  }
+  // Probabilities of the same place share its values; the others go to their side.
+  std::size_t below = middle;
+  while (below > 0 &&
+         static_cast<std::size_t>(std::floor(static_cast<double>(values.size() - 1) *
+                                             probabilities[order[below - 1]])) == place)
+    --below;
+  std::size_t above = middle + 1;
+  while (above < order.size() &&
+         static_cast<std::size_t>(std::floor(static_cast<double>(values.size() - 1) *
+                                             probabilities[order[above]])) == place)
+    ++above;
+  for (std::size_t k = below; k < above; ++k) {
+    const double hk = static_cast<double>(values.size() - 1) * probabilities[order[k]];
+    const double fraction = hk - std::floor(hk);
+    quantiles[order[k]] =
+        place + 1 >= values.size() || fraction == 0 ? low : low + fraction * (high - low);
+  }
+  SelectPlaces(values, probabilities, order.first(below), lo, place, quantiles);
+  SelectPlaces(values, probabilities, order.subspan(above), place + 1, hi, quantiles);
+}
+
+}  // namespace
+
 std::vector<std::optional<double>> SelectQuantilesType7(std::vector<double>& values,
                                                         std::span<const double> probabilities) {
   std::vector<std::optional<double>> quantiles(probabilities.size());
@@ -86,42 +189,24 @@ std::vector<std::optional<double>> SelectQuantilesType7(std::vector<double>& val
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return probabilities[a] < probabilities[b]; });
-  // Each place is selected among the values above the place before; the value after a place
-  // is the least of those above it.
-  std::size_t from = 0;
-  const auto begin = values.begin();
-  for (const std::size_t k : order) {
-    const double h = static_cast<double>(values.size() - 1) * probabilities[k];
-    const double whole = std::floor(h);
-    const auto place = static_cast<std::size_t>(whole);
-    if (place >= from) {
-      std::nth_element(begin + static_cast<std::ptrdiff_t>(from),
-                       begin + static_cast<std::ptrdiff_t>(place), values.end());
-      from = place;
-    }
-    const double low = values[place];
-    if (place + 1 >= values.size() || h == whole) {
-      quantiles[k] = low;
-      continue;
-    }
-    const double high =
-        *std::min_element(begin + static_cast<std::ptrdiff_t>(place) + 1, values.end());
-    quantiles[k] = low + (h - whole) * (high - low);
-  }
+  SelectPlaces(values, probabilities, order, 0, values.size(), quantiles);
   return quantiles;
 }
 
 std::vector<double> MovingMeans(std::span<const double> values, int n) {
+  const int lengths[] = {n};
+  return std::move(MovingMeans(values, lengths)[0]);
+}
+
+std::vector<std::vector<double>> MovingMeans(std::span<const double> values,
+                                             std::span<const int> lengths) {
   const std::size_t days = values.size();
-  const auto before = static_cast<std::size_t>((n - 1) / 2);
-  const auto after = static_cast<std::size_t>(n) - 1 - before;
-  std::vector<double> means(days, std::nan(""));
   // Running sums as unevaluated pairs (sum, error), formed exactly with TwoSum, so that a
   // window's sum is the difference of two of them to nearly twice double precision. Missing
-  // days add nothing: no window that holds one is formed.
+  // days add nothing: no window that holds one is formed. Every length shares them.
   std::vector<double> sums(days + 1, 0.0);
   std::vector<double> errors(days + 1, 0.0);
-  std::vector<std::size_t> missingUpTo(days + 1, 0);
+  std::vector<std::uint32_t> missingUpTo(days + 1, 0);
   for (std::size_t k = 0; k < days; ++k) {
     const bool missing = std::isnan(values[k]);
     const double value = missing ? 0 : values[k];
@@ -130,17 +215,23 @@ std::vector<double> MovingMeans(std::span<const double> values, int n) {
     errors[k + 1] = errors[k] + error;
     missingUpTo[k + 1] = missingUpTo[k] + missing;
   }
-  for (std::size_t centre = before; centre + after < days; ++centre) {
-    const std::size_t first = centre - before;
-    const std::size_t end = centre + after + 1;
-    if (missingUpTo[end] != missingUpTo[first]) continue;
-    const auto [sum, error] = TwoSum(sums[end], -sums[first]);
-    CompensatedSum window;
-    window.Add(sum);
-    window.Add(error + (errors[end] - errors[first]));
-    means[centre] = window.DividedBy(n);
+  std::vector<std::vector<double>> all;
+  for (const int n : lengths) {
+    const auto before = static_cast<std::size_t>((n - 1) / 2);
+    const auto after = static_cast<std::size_t>(n) - 1 - before;
+    std::vector<double>& means = all.emplace_back(days, std::nan(""));
+    for (std::size_t centre = before; centre + after < days; ++centre) {
+      const std::size_t first = centre - before;
+      const std::size_t end = centre + after + 1;
+      if (missingUpTo[end] != missingUpTo[first]) continue;
+      const auto [sum, error] = TwoSum(sums[end], -sums[first]);
+      CompensatedSum window;
+      window.Add(sum);
+      window.Add(error + (errors[end] - errors[first]));
+      means[centre] = window.DividedBy(n);
+    }
   }
-  return means;
+  return all;
 }
 
 std::optional<double> BaseflowIndexIh(std::span<const double> q) {
@@ -191,18 +282,34 @@ std::optional<double> BaseflowIndexIh(std::span<const double> q) {
 }
 
 std::optional<double> BaseflowIndexLh(std::span<const double> q, double alpha) {
-  CompensatedSum weighted;
-  double length = 0;
+  std::vector<std::span<const double>> runs;
   std::size_t start = 0;
   for (std::size_t k = 0; k <= q.size(); ++k) {
     if (k < q.size() && !std::isnan(q[k])) continue;
-    if (k - start >= kShortestRun) {
-      if (const auto index = RunIndexLh(q.subspan(start, k - start), alpha)) {
-        weighted.Add(*index * static_cast<double>(k - start));
-        length += static_cast<double>(k - start);
-      }
-    }
+    if (k - start >= kShortestRun) runs.push_back(q.subspan(start, k - start));
     start = k + 1;
+  }
+  // Groups of runs of similar lengths, filtered together; the indices are then weighted in
+  // the order of the runs.
+  std::vector<std::size_t> byLength(runs.size());
+  for (std::size_t r = 0; r < runs.size(); ++r) byLength[r] = r;
+  std::stable_sort(byLength.begin(), byLength.end(),
+                   [&](std::size_t a, std::size_t b) { return runs[a].size() < runs[b].size(); });
+  std::vector<std::optional<double>> indices(runs.size());
+  for (std::size_t first = 0; first < runs.size(); first += kRunsInStep) {
+    const std::size_t group = std::min(kRunsInStep, runs.size() - first);
+    std::span<const double> members[kRunsInStep];
+    std::optional<double> found[kRunsInStep];
+    for (std::size_t g = 0; g < group; ++g) members[g] = runs[byLength[first + g]];
+    RunIndicesLh(std::span(members, group), alpha, std::span(found, group));
+    for (std::size_t g = 0; g < group; ++g) indices[byLength[first + g]] = found[g];
+  }
+  CompensatedSum weighted;
+  double length = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (!indices[r]) continue;
+    weighted.Add(*indices[r] * static_cast<double>(runs[r].size()));
+    length += static_cast<double>(runs[r].size());
   }
   if (length == 0) return std::nullopt;
   return weighted.value() / length;

@@ -21,6 +21,9 @@ std::vector<std::optional<double>> SelectQuantilesType7(std::vector<double>& val
 /// an even n with one day more after). NaN where a day of the window is missing or lies
 /// outside the series.
 std::vector<double> MovingMeans(std::span<const double> values, int n);
+/// MovingMeans for each of `lengths`, from one running sum.
+std::vector<std::vector<double>> MovingMeans(std::span<const double> values,
+                                             std::span<const int> lengths);
 
 /// The baseflow index by the Institute of Hydrology's method: 5-day blocks from the first day,
 /// each block's least valid value (the first day that has it); turning points are block minima

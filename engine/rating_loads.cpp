@@ -145,6 +145,11 @@ double RatingModel::Leverage(double lnQ) const {
 }
 
 std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c) {
+  return FitRatingModel(q, c, {});
+}
+
+std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c,
+                                          std::span<const double> lnQOfDays) {
   std::vector<double> lnQ;
   std::vector<double> lnL;
   std::vector<double> lnC;
@@ -154,7 +159,7 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
     if (!(q[k] > 0) || !(c[k] > 0)) continue;
     if (lnQ.empty()) firstQ = q[k];
     varies = varies || q[k] != firstQ;
-    lnQ.push_back(std::log(q[k]));
+    lnQ.push_back(lnQOfDays.empty() ? std::log(q[k]) : lnQOfDays[k]);
     lnL.push_back(std::log(kTonnesPerDay * q[k] * c[k]));
     lnC.push_back(std::log(c[k]));
   }
@@ -265,7 +270,7 @@ std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const do
     const double curve = std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre));
     const double t = model.s2 * beta[i];
     loads[i] = {curve * series(0, alphas[0] * t), curve * series(1, alphas[1] * t),
-                curve * model.smearing};
+                curve * model.smearing, curve};
   }
   return loads;
 }
@@ -279,6 +284,13 @@ std::optional<double> MeanLoadError(const RatingModel& model, double alpha,
 std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
                                                   std::span<const double> alphas,
                                                   std::span<const double> lnQ) {
+  return MeanLoadErrors(model, alphas, lnQ, {});
+}
+
+std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
+                                                  std::span<const double> alphas,
+                                                  std::span<const double> lnQ,
+                                                  std::span<const DayLoads> estimates) {
   std::vector<std::optional<double>> errors(alphas.size());
   const std::size_t count = lnQ.size();
   if (count == 0) return errors;
@@ -295,7 +307,8 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
   double largestD2 = 0;
   double largestU = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    w[i] = std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre));
+    w[i] = estimates.empty() ? std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre))
+                             : estimates[i].curve;
     d[i] = (lnQ[i] - model.meanLnQ) / root;
     u[i] = sigma * (1 - model.Leverage(lnQ[i])) / 2;
     if (!std::isfinite(w[i]) || !std::isfinite(u[i])) return errors;
@@ -347,27 +360,51 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
 
   const std::size_t rows = static_cast<std::size_t>(rs) + 1;
   const std::size_t cols = static_cast<std::size_t>(js) + 1;
-  std::vector<double> moments(rows * cols, 0.0);
-  std::vector<double> phi(cols);
+  // Rows are padded to whole blocks of four, whose terms are zero: a block is added with a few
+  // vector operations, and each moment still gets its days' terms in day order.
+  constexpr std::size_t kBlock = 4;
+  const std::size_t stride = (cols + kBlock - 1) / kBlock * kBlock;
+  std::vector<double> moments(rows * stride, 0.0);
+  std::vector<double> phi(stride, 0.0);
+  std::vector<double> quotients(stride, 0.0);
+  std::vector<double> orders(stride, 1.0);
+  for (std::size_t j = 0; j < cols; ++j) orders[j] = static_cast<double>(j);
   std::size_t nextFar = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (nextFar < far.size() && far[nextFar] == i) {
       ++nextFar;
       continue;
     }
-    phi[0] = 1;
-    double next = std::exp(-u[i]);
-    for (std::size_t j = 1; j < cols; ++j) {
-      next *= u[i] / static_cast<double>(j);
-      phi[j] = next;
+    // The quotients u / j side by side first (a vector of them divides at once), then their
+    // running product, kept in a register.
+    double* const __restrict terms = phi.data();
+    double* const __restrict quotient = quotients.data();
+    const double* const __restrict j = orders.data();
+    const double ui = u[i];
+    for (std::size_t k = 0; k < stride; ++k) quotient[k] = ui / j[k];
+    double next = std::exp(-ui);
+    terms[0] = 1;
+    for (std::size_t k = 1; k < cols; ++k) {
+      next *= quotient[k];
+      terms[k] = next;
     }
     double power = w[i];
     for (std::size_t r = 0; r < rows; ++r) {
-      double* row = &moments[r * cols];
-      for (std::size_t j = 0; j < cols; ++j) row[j] += power * phi[j];
+      double* const __restrict row = &moments[r * stride];
+      for (std::size_t k = 0; k < stride; k += kBlock) {
+        row[k] += power * terms[k];
+        row[k + 1] += power * terms[k + 1];
+        row[k + 2] += power * terms[k + 2];
+        row[k + 3] += power * terms[k + 3];
+      }
       power *= d[i];
     }
   }
+  // The moments again without the padding.
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::copy_n(&moments[r * stride], cols, &moments[r * cols]);
+  }
+  moments.resize(rows * cols);
 
   std::vector<double> excess(cols * cols, 0.0);
   for (std::size_t a = 0; a < alphas.size(); ++a) {

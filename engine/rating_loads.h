@@ -37,6 +37,9 @@ struct RatingModel {
 /// Fits the model over the calibration days of daily `q` and `c` (NaN where missing). None
 /// with fewer than three calibration days or when their discharges are all equal.
 std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c);
+/// The same with ln q of each day with q > 0 given in `lnQOfDays`, in step with `q`.
+std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c,
+                                          std::span<const double> lnQOfDays);
 
 /// ₀F₁(; a; z) = Σ z^k / ((a)_k k!).
 double Hypergeometric0F1(double a, double z);
@@ -55,6 +58,7 @@ struct DayLoads {
   double mvue = 0;
   double amle = 0;
   double duan = 0;
+  double curve = 0;  ///< exp(x b), the estimate without bias correction
 };
 
 /// The estimates of the days whose discharges have the natural logarithms `lnQ`, as
@@ -72,6 +76,11 @@ std::optional<double> MeanLoadError(const RatingModel& model, double alpha,
 std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
                                                   std::span<const double> alphas,
                                                   std::span<const double> lnQ);
+/// The same with the days' estimates as EstimateLoads gave them, whose curves it reuses.
+std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
+                                                  std::span<const double> alphas,
+                                                  std::span<const double> lnQ,
+                                                  std::span<const DayLoads> estimates);
 
 /// The same from the sum over every pair of days, as the covariance is defined; for checking
 /// the sums on short series.

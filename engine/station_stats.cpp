@@ -12,9 +12,12 @@
 #include "calendar.h"
 #include "exact_sums.h"
 #include "flow_indices.h"
+#include "selection.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 namespace zark {
 
@@ -45,28 +48,54 @@ std::vector<double> ValidValues(std::span<const double> values) {
 }
 
 /// The mean of the annual extremes of `values` (NaN where undefined) over the years that have
-/// any, each value counted in the year of its day; `least` picks minima, else maxima.
+/// any; year y holds the values from yearStarts[y] up to the next year's start (the last up to
+/// the end). `least` picks minima, else maxima.
 std::optional<double> MeanOfAnnualExtremes(const std::vector<double>& values,
-                                           const std::vector<long>& yearOfDay, bool least) {
+                                           std::span<const std::size_t> yearStarts, bool least) {
   std::vector<double> extremes;
-  long year = 0;
-  bool open = false;
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    if (yearOfDay[k] != year) {
-      year = yearOfDay[k];
-      open = false;
+  for (std::size_t y = 0; y < yearStarts.size(); ++y) {
+    const std::size_t end = y + 1 < yearStarts.size() ? yearStarts[y + 1] : values.size();
+    // NaN loses every comparison: it never replaces a value, and the count says whether any
+    // value was met.
+    double extreme = least ? HUGE_VAL : -HUGE_VAL;
+    std::size_t valid = 0;
+    for (std::size_t k = yearStarts[y]; k < end; ++k) {
+      const double value = values[k];
+      valid += !std::isnan(value);
+      extreme = least ? (value < extreme ? value : extreme) : (value > extreme ? value : extreme);
     }
-    const double value = values[k];
-    if (std::isnan(value)) continue;
-    if (!open) {
-      extremes.push_back(value);
-      open = true;
-    } else {
-      extremes.back() = least ? std::min(extremes.back(), value) : std::max(extremes.back(), value);
-    }
+    if (valid > 0) extremes.push_back(extreme);
   }
   return Finite(CompensatedMean(extremes));
 }
+
+/// The sums of the largest `values` in descending order, with the values sorted only as far as
+/// they are needed: a tenth of them at a time.
+class LargestFirst {
+public:
+  explicit LargestFirst(std::vector<double>& values)
+      : m_values(values), m_step(std::max<std::size_t>(1, values.size() / 10)) {}
+
+  /// The k-th largest value (from 0), all before it in place.
+  double operator[](std::size_t k) {
+    while (k >= m_sorted) {
+      const auto begin = m_values.begin() + static_cast<std::ptrdiff_t>(m_sorted);
+      const std::size_t next = std::min(m_values.size(), std::max(k + 1, m_sorted + m_step));
+      const auto last = m_values.begin() + static_cast<std::ptrdiff_t>(next);
+      if (next < m_values.size()) {
+        SelectNth(&*begin, &*last - 1, m_values.data() + m_values.size(), std::greater<>());
+      }
+      std::sort(begin, last, std::greater<>());
+      m_sorted = next;
+    }
+    return m_values[k];
+  }
+
+private:
+  std::vector<double>& m_values;
+  std::size_t m_step;
+  std::size_t m_sorted = 0;
+};
 
 }  // namespace
 
@@ -84,15 +113,13 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   stats.firstDay = series.firstDay;
   stats.lastDay = series.firstDay + series.days() - 1;
 
-  std::vector<long> yearOfDay(days);
-  long year = YearOfDay(series.firstDay, options.yearStart);
-  long nextYearStarts = FirstDayOfYear(year + 1, options.yearStart);
-  for (std::size_t k = 0; k < days; ++k) {
-    if (series.firstDay + static_cast<long>(k) == nextYearStarts) {
-      ++year;
-      nextYearStarts = FirstDayOfYear(year + 1, options.yearStart);
-    }
-    yearOfDay[k] = year;
+  // Where each year begins in the record, and its name.
+  std::vector<std::size_t> yearStarts{0};
+  std::vector<long> yearNames{YearOfDay(series.firstDay, options.yearStart)};
+  for (long next = FirstDayOfYear(yearNames.back() + 1, options.yearStart); next <= *stats.lastDay;
+       next = FirstDayOfYear(yearNames.back() + 1, options.yearStart)) {
+    yearStarts.push_back(static_cast<std::size_t>(next - series.firstDay));
+    yearNames.push_back(yearNames.back() + 1);
   }
 
   // Flow indices.
@@ -107,25 +134,31 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   stats.q50 = quantiles[2];
   stats.q90 = quantiles[3];
   stats.q95 = quantiles[4];
-  const std::vector<double> means7 = MovingMeans(series.q, 7);
-  stats.mam1 = MeanOfAnnualExtremes(series.q, yearOfDay, true);
-  stats.mam7 = MeanOfAnnualExtremes(means7, yearOfDay, true);
-  stats.mam30 = MeanOfAnnualExtremes(MovingMeans(series.q, 30), yearOfDay, true);
-  stats.qMaxAnnualMean = MeanOfAnnualExtremes(series.q, yearOfDay, false);
+  const int kWindows[] = {7, 30};
+  const std::vector<std::vector<double>> means = MovingMeans(series.q, kWindows);
+  const std::vector<double>& means7 = means[0];
+  stats.mam1 = MeanOfAnnualExtremes(series.q, yearStarts, true);
+  stats.mam7 = MeanOfAnnualExtremes(means7, yearStarts, true);
+  stats.mam30 = MeanOfAnnualExtremes(means[1], yearStarts, true);
+  stats.qMaxAnnualMean = MeanOfAnnualExtremes(series.q, yearStarts, false);
   stats.bfiIh = Finite(BaseflowIndexIh(series.q));
   stats.bfiLh = Finite(BaseflowIndexLh(series.q, options.bfiAlpha));
 
-  // Loads.
-  stats.rating = FitRatingModel(series.q, series.c);
-  for (std::size_t k = 0; k < days; ++k) stats.ratingDays += series.q[k] > 0 && series.c[k] > 0;
-  // The estimation days, and their estimates when there is a curve.
-  std::vector<double> estimationQ;
+  // Loads. The estimation days and their logarithms, which the fit shares.
+  std::vector<double> lnQOfDays(days, kNoValue);
   std::vector<double> lnQ;
+  double lowQ = HUGE_VAL;
+  double highQ = -HUGE_VAL;
   for (std::size_t k = 0; k < days; ++k) {
-    if (!(series.q[k] > 0)) continue;
-    estimationQ.push_back(series.q[k]);
-    lnQ.push_back(std::log(series.q[k]));
+    const double q = series.q[k];
+    if (!(q > 0)) continue;
+    lnQOfDays[k] = std::log(q);
+    lnQ.push_back(lnQOfDays[k]);
+    lowQ = std::min(lowQ, q);
+    highQ = std::max(highQ, q);
+    stats.ratingDays += series.c[k] > 0;
   }
+  stats.rating = FitRatingModel(series.q, series.c, lnQOfDays);
   std::vector<double> mvue(days, kNoValue);
   if (stats.rating && !lnQ.empty()) {
     const std::vector<DayLoads> estimates = EstimateLoads(*stats.rating, lnQ);
@@ -143,22 +176,23 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     stats.loadAmle = Finite(sumAmle.DividedBy(n));
     stats.loadDuan = Finite(sumDuan.DividedBy(n));
     const double alphas[] = {MvueAlpha(*stats.rating), AmleAlpha(*stats.rating)};
-    const auto errors = MeanLoadErrors(*stats.rating, alphas, lnQ);
+    const auto errors = MeanLoadErrors(*stats.rating, alphas, lnQ, estimates);
     stats.loadMvueError = Finite(errors[0]);
     stats.loadAmleError = Finite(errors[1]);
   }
+  // Filled loads, and the filled loads of the estimation days.
   std::vector<double> filled(days, kNoValue);
-  std::vector<bool> estimated(days, false);
+  std::vector<std::uint8_t> estimated(days, 0);
+  std::vector<double> loads;
   CompensatedSum sumObserved, sumFilled, sumEstimated;
   long observedDays = 0;
-  long filledDays = 0;
   for (std::size_t k = 0; k < days; ++k) {
     const double l = series.l[k];
     if (!std::isnan(l)) {
       filled[k] = l;
     } else if (!std::isnan(mvue[k])) {
       filled[k] = mvue[k];
-      estimated[k] = true;
+      estimated[k] = 1;
     }
     if (!(series.q[k] > 0)) continue;
     if (!std::isnan(l)) {
@@ -168,42 +202,31 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     if (!std::isnan(filled[k])) {
       sumFilled.Add(filled[k]);
       if (estimated[k]) sumEstimated.Add(filled[k]);
-      ++filledDays;
+      loads.push_back(filled[k]);
     }
   }
   if (observedDays > 0) stats.loadObserved = Finite(sumObserved.DividedBy(observedDays));
-  if (filledDays > 0) {
-    stats.loadFilled = Finite(sumFilled.DividedBy(filledDays));
+  if (!loads.empty()) {
+    stats.loadFilled = Finite(sumFilled.DividedBy(static_cast<double>(loads.size())));
     stats.loadEstimatedPct = Share(sumEstimated.value(), sumFilled.value());
   }
 
   // How few days carry the load: the filled loads of the estimation days, largest first.
-  std::vector<double> loads;
-  for (std::size_t k = 0; k < days; ++k) {
-    if (series.q[k] > 0 && !std::isnan(filled[k])) loads.push_back(filled[k]);
-  }
   if (!loads.empty() && sumFilled.value() > 0) {
     const double total = sumFilled.value();
     const double n = static_cast<double>(loads.size());
-    // The largest loads in descending order, sorted only as far as they are needed: the top
-    // tenth first, then the rest when half the load is not reached within it.
-    const auto tenth = static_cast<std::size_t>(std::ceil(0.10 * n));
-    std::nth_element(loads.begin(), loads.begin() + static_cast<std::ptrdiff_t>(tenth - 1),
-                     loads.end(), std::greater<>());
-    std::sort(loads.begin(), loads.begin() + static_cast<std::ptrdiff_t>(tenth), std::greater<>());
+    LargestFirst largest(loads);
     const auto top = [&](double share) {
-      const auto k = static_cast<std::size_t>(std::ceil(share * n));
+      const auto k = std::min(loads.size(), static_cast<std::size_t>(std::ceil(share * n)));
       CompensatedSum sum;
-      for (std::size_t i = 0; i < k && i < loads.size(); ++i) sum.Add(loads[i]);
+      for (std::size_t i = 0; i < k; ++i) sum.Add(largest[i]);
       return Share(sum.value(), total);
     };
     stats.loadTop1Pct = top(0.01);
     stats.loadTop10Pct = top(0.10);
     CompensatedSum sum;
     for (std::size_t k = 0; k < loads.size(); ++k) {
-      if (k == tenth)
-        std::sort(loads.begin() + static_cast<std::ptrdiff_t>(k), loads.end(), std::greater<>());
-      sum.Add(loads[k]);
+      sum.Add(largest[k]);
       if (sum.value() >= total / 2) {
         stats.daysHalfLoadPct = Finite(100 * static_cast<double>(k + 1) / n);
         break;
@@ -212,10 +235,9 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   }
 
   // Effective discharge: the class of discharge that carries the most estimated load.
-  if (stats.rating && !estimationQ.empty()) {
-    const auto [lo, hi] = std::minmax_element(estimationQ.begin(), estimationQ.end());
-    const double low = *lo;
-    const double width = *hi - *lo;
+  if (stats.rating && !lnQ.empty()) {
+    const double low = lowQ;
+    const double width = highQ - lowQ;
     if (width > 0) {
       std::vector<CompensatedSum> classes(kClasses);
       for (std::size_t k = 0; k < days; ++k) {
@@ -237,11 +259,12 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   // The area divides the loads when it is above zero; 0 stands for none.
   const double area = series.header.areaKm2.value_or(0) > 0 ? *series.header.areaKm2 : 0;
   CompensatedSum completeLoads;
-  for (std::size_t start = 0; start < days;) {
-    std::size_t end = start;
-    while (end < days && yearOfDay[end] == yearOfDay[start]) ++end;
+  std::vector<double> yearFlows;
+  for (std::size_t y = 0; y < yearStarts.size(); ++y) {
+    const std::size_t start = yearStarts[y];
+    const std::size_t end = y + 1 < yearStarts.size() ? yearStarts[y + 1] : days;
     YearStats year;
-    year.year = yearOfDay[start];
+    year.year = yearNames[y];
     year.firstDay = series.firstDay + static_cast<long>(start);
     year.lastDay = series.firstDay + static_cast<long>(end) - 1;
     year.days = static_cast<long>(end - start);
@@ -251,8 +274,8 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     long filledWithQ = 0;
     bool anyObserved = false;
     bool anyFilled = false;
-    std::vector<double> yearFlows;
-    double least7 = kNoValue;
+    yearFlows.clear();
+    double least7 = HUGE_VAL;
     for (std::size_t k = start; k < end; ++k) {
       const bool hasQ = !std::isnan(series.q[k]);
       year.daysQ += hasQ;
@@ -269,8 +292,7 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
         anyFilled = true;
         filledWithQ += hasQ;
       }
-      if (!std::isnan(means7[k]))
-        least7 = std::isnan(least7) ? means7[k] : std::min(least7, means7[k]);
+      least7 = means7[k] < least7 ? means7[k] : least7;  // NaN never replaces it
     }
     year.complete = year.days == length && 100 * static_cast<double>(filledWithQ) >=
                                                options.minCompletePct * static_cast<double>(length);
@@ -278,7 +300,7 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     if (!yearFlows.empty()) year.qMax = *std::max_element(yearFlows.begin(), yearFlows.end());
     const double kLowFlow[] = {0.05};
     year.q95 = SelectQuantilesType7(yearFlows, kLowFlow)[0];
-    if (!std::isnan(least7)) year.min7 = least7;
+    if (least7 != HUGE_VAL) year.min7 = least7;
     if (anyObserved) year.loadObserved = Finite(observed.value());
     if (anyFilled) {
       year.loadFilled = Finite(filledSum.value());
@@ -290,7 +312,6 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
       ++stats.yearsComplete;
     }
     stats.years.push_back(year);
-    start = end;
   }
   if (stats.yearsComplete > 0) {
     stats.annualLoad = Finite(completeLoads.DividedBy(static_cast<double>(stats.yearsComplete)));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -27,6 +28,37 @@ TEST(FlowIndices, QuantilesOfTheHyndmanFanType7) {
   EXPECT_DOUBLE_EQ(*QuantileType7(values, 1.0), 10);
   EXPECT_DOUBLE_EQ(*QuantileType7(std::vector<double>{4}, 0.3), 4);
   EXPECT_FALSE(QuantileType7(std::vector<double>{}, 0.5));
+}
+
+TEST(FlowIndices, SelectedQuantilesAreThoseOfTheSortedValues) {
+  // Selection without a sort, on values that defeat a careless partition: all equal, sorted,
+  // reversed, a few values repeated many times, and a long series of repeated decimals.
+  std::vector<std::vector<double>> cases{{5}, {2, 1}, std::vector<double>(100, 3.5)};
+  std::vector<double> ascending(257);
+  std::iota(ascending.begin(), ascending.end(), -20.0);
+  cases.push_back(ascending);
+  cases.emplace_back(ascending.rbegin(), ascending.rend());
+  std::vector<double> repeated;
+  std::vector<double> decimals;
+  for (int k = 0; k < 12000; ++k) {
+    repeated.push_back(k % 7 == 0 ? 1 : k % 3);
+    decimals.push_back(std::round(1000 * (1.5 + std::sin(0.37 * k) * std::cos(0.011 * k))) / 1000);
+  }
+  cases.push_back(repeated);
+  cases.push_back(decimals);
+  const double probabilities[] = {0.95, 0.0, 0.9, 0.5, 0.1, 0.05, 0.5, 1.0, 0.999};
+  for (const auto& values : cases) {
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<double> selected = values;
+    const auto quantiles = SelectQuantilesType7(selected, probabilities);
+    for (std::size_t k = 0; k < std::size(probabilities); ++k) {
+      EXPECT_EQ(*quantiles[k], *QuantileType7(sorted, probabilities[k]))
+          << values.size() << " values, p = " << probabilities[k];
+    }
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, sorted) << "a selection only reorders";
+  }
 }
 
 TEST(FlowIndices, MovingMeansNeedEveryDayOfTheirWindow) {
@@ -85,6 +117,31 @@ TEST(FlowIndices, LyneHollickOverRunsOfMoreThanThirtyDays) {
   EXPECT_GT(indexA, 0);
   EXPECT_LT(indexA, 1);
   EXPECT_NEAR(*BaseflowIndexLh(both, 0.925), (31 * indexA + 62 * indexB) / 93, 1e-15);
+
+  // Runs are filtered four at a time, in step: nine runs of different lengths, each alone and
+  // all in one series, give the same indices. Several moving windows share one running sum.
+  std::vector<double> series;
+  double weighted = 0;
+  double days = 0;
+  for (int run = 0; run < 9; ++run) {
+    std::vector<double> q(static_cast<std::size_t>(31 + 37 * ((run * 5) % 9)));
+    for (std::size_t k = 0; k < q.size(); ++k)
+      q[k] = 3 + run + 2 * std::sin(0.05 * (run + 1) * static_cast<double>(k));
+    weighted += static_cast<double>(q.size()) * *BaseflowIndexLh(q, 0.925);
+    days += static_cast<double>(q.size());
+    series.insert(series.end(), q.begin(), q.end());
+    series.push_back(kNaN);
+  }
+  EXPECT_NEAR(*BaseflowIndexLh(series, 0.925), weighted / days, 1e-15);
+  const int lengths[] = {7, 30};
+  const auto means = MovingMeans(series, lengths);
+  EXPECT_EQ(means[0].size(), series.size());
+  for (int w = 0; w < 2; ++w) {
+    const auto alone = MovingMeans(series, lengths[w]);
+    for (std::size_t k = 0; k < series.size(); ++k) {
+      EXPECT_TRUE(std::isnan(alone[k]) ? std::isnan(means[w][k]) : means[w][k] == alone[k]) << k;
+    }
+  }
 }
 
 /// A record of the given days (day numbers) with Q, C and L per day.

@@ -258,19 +258,47 @@ std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const do
       coefficients[a].push_back(coefficient);
     }
   }
-  const auto series = [&](int a, double z) {
-    if (static_cast<int>(coefficients[a].size()) >= kMostTerms)
-      return Hypergeometric0F1(alphas[a], z);
-    double sum = 0;
-    for (auto c = coefficients[a].rbegin(); c != coefficients[a].rend(); ++c) sum = sum * z + *c;
-    return sum;
-  };
   std::vector<DayLoads> loads(lnQ.size());
   for (std::size_t i = 0; i < lnQ.size(); ++i) {
     const double curve = std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre));
-    const double t = model.s2 * beta[i];
-    loads[i] = {curve * series(0, alphas[0] * t), curve * series(1, alphas[1] * t),
-                curve * model.smearing, curve};
+    loads[i] = {0, 0, curve * model.smearing, curve};
+  }
+  // Each day's series by Horner's rule, four days in step: a day's rule is a chain of
+  // dependent steps, and four chains side by side keep the processor busy.
+  constexpr std::size_t kDaysInStep = 4;
+  for (int a = 0; a < 2; ++a) {
+    const std::vector<double>& c = coefficients[a];
+    const bool settles = static_cast<int>(c.size()) < kMostTerms;
+    const auto z = [&](std::size_t i) { return alphas[a] * (model.s2 * beta[i]); };
+    const auto store = [&](std::size_t i, double sum) {
+      (a == 0 ? loads[i].mvue : loads[i].amle) = loads[i].curve * sum;
+    };
+    std::size_t i = 0;
+    if (settles) {
+      for (; i + kDaysInStep <= lnQ.size(); i += kDaysInStep) {
+        const double z0 = z(i), z1 = z(i + 1), z2 = z(i + 2), z3 = z(i + 3);
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (std::size_t k = c.size(); k-- > 0;) {
+          s0 = s0 * z0 + c[k];
+          s1 = s1 * z1 + c[k];
+          s2 = s2 * z2 + c[k];
+          s3 = s3 * z3 + c[k];
+        }
+        store(i, s0);
+        store(i + 1, s1);
+        store(i + 2, s2);
+        store(i + 3, s3);
+      }
+    }
+    for (; i < lnQ.size(); ++i) {
+      if (!settles) {
+        store(i, Hypergeometric0F1(alphas[a], z(i)));
+        continue;
+      }
+      double sum = 0;
+      for (std::size_t k = c.size(); k-- > 0;) sum = sum * z(i) + c[k];
+      store(i, sum);
+    }
   }
   return loads;
 }
@@ -365,39 +393,75 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
   constexpr std::size_t kBlock = 4;
   const std::size_t stride = (cols + kBlock - 1) / kBlock * kBlock;
   std::vector<double> moments(rows * stride, 0.0);
-  std::vector<double> phi(stride, 0.0);
-  std::vector<double> quotients(stride, 0.0);
   std::vector<double> orders(stride, 1.0);
   for (std::size_t j = 0; j < cols; ++j) orders[j] = static_cast<double>(j);
-  std::size_t nextFar = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  // The days whose moments are summed, taken four at a time: each day's terms φ_j are a chain
+  // of products, and four chains side by side keep the processor busy.
+  std::vector<std::size_t> near;
+  near.reserve(count - far.size());
+  for (std::size_t i = 0, nextFar = 0; i < count; ++i) {
     if (nextFar < far.size() && far[nextFar] == i) {
       ++nextFar;
       continue;
     }
-    // The quotients u / j side by side first (a vector of them divides at once), then their
-    // running product, kept in a register.
-    double* const __restrict terms = phi.data();
-    double* const __restrict quotient = quotients.data();
+    near.push_back(i);
+  }
+  constexpr std::size_t kDaysInStep = 4;
+  std::vector<double> phi(kDaysInStep * stride, 0.0);
+  std::vector<double> quotients(kDaysInStep * stride, 0.0);
+  std::vector<double> powers(kDaysInStep * rows);
+  for (std::size_t first = 0; first < near.size(); first += kDaysInStep) {
+    const std::size_t group = std::min(kDaysInStep, near.size() - first);
     const double* const __restrict j = orders.data();
-    const double ui = u[i];
-    for (std::size_t k = 0; k < stride; ++k) quotient[k] = ui / j[k];
-    double next = std::exp(-ui);
-    terms[0] = 1;
-    for (std::size_t k = 1; k < cols; ++k) {
-      next *= quotient[k];
-      terms[k] = next;
+    double next[kDaysInStep] = {1, 1, 1, 1};
+    for (std::size_t g = 0; g < group; ++g) {
+      // The quotients u / j side by side (a vector of them divides at once).
+      double* const __restrict quotient = &quotients[g * stride];
+      const double ui = u[near[first + g]];
+      for (std::size_t k = 0; k < stride; ++k) quotient[k] = ui / j[k];
+      next[g] = std::exp(-ui);
+      phi[g * stride] = 1;
     }
-    double power = w[i];
+    // Their running products, the group's days in step.
+    for (std::size_t k = 1; k < cols; ++k) {
+      for (std::size_t g = 0; g < kDaysInStep; ++g) {
+        next[g] *= quotients[g * stride + k];
+        phi[g * stride + k] = next[g];
+      }
+    }
+    // Each moment gets its days' terms in day order, a vector of moments at a time, loaded
+    // and stored once for the group.
+    for (std::size_t g = 0; g < group; ++g) {
+      const std::size_t i = near[first + g];
+      double power = w[i];
+      for (std::size_t r = 0; r < rows; ++r) {
+        powers[g * rows + r] = power;
+        power *= d[i];
+      }
+    }
     for (std::size_t r = 0; r < rows; ++r) {
       double* const __restrict row = &moments[r * stride];
-      for (std::size_t k = 0; k < stride; k += kBlock) {
-        row[k] += power * terms[k];
-        row[k + 1] += power * terms[k + 1];
-        row[k + 2] += power * terms[k + 2];
-        row[k + 3] += power * terms[k + 3];
+      if (group == kDaysInStep) {
+        const double* const __restrict t0 = &phi[0];
+        const double* const __restrict t1 = &phi[stride];
+        const double* const __restrict t2 = &phi[2 * stride];
+        const double* const __restrict t3 = &phi[3 * stride];
+        const double p0 = powers[r], p1 = powers[rows + r], p2 = powers[2 * rows + r],
+                     p3 = powers[3 * rows + r];
+        for (std::size_t k = 0; k < stride; ++k) {
+          double sum = row[k];
+          sum += p0 * t0[k];
+          sum += p1 * t1[k];
+          sum += p2 * t2[k];
+          sum += p3 * t3[k];
+          row[k] = sum;
+        }
+      } else {
+        for (std::size_t g = 0; g < group; ++g) {
+          const double* const __restrict terms = &phi[g * stride];
+          for (std::size_t k = 0; k < stride; ++k) row[k] += powers[g * rows + r] * terms[k];
+        }
       }
-      power *= d[i];
     }
   }
   // The moments again without the padding.

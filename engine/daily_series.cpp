@@ -16,6 +16,9 @@
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace zark {
 
@@ -61,21 +64,27 @@ public:
     };
     SeriesLine line;
     line.line = data.index + 1;
-    // The common date of plain digits in a year of the line before is read at once; the rule
-    // is CalendarDayOfFields's.
+    // The common date of plain digits in a year and month of the line before is read at once;
+    // the rule is CalendarDayOfFields's.
     const std::string_view year = field(2);
     const int month = PlainDigits(field(3));
     const int day = PlainDigits(field(4));
-    if (year == m_yearText && m_year > 0 && month >= 1 && month <= 12 && day >= 1 &&
-        day <= DaysInMonth(m_year, month)) {
-      line.day = static_cast<std::int32_t>(DayNumber(m_year, month, day));
+    const bool sameYear = SameText(year, m_yearText);
+    if (sameYear && m_year > 0 && month >= 1 && month <= 12 && day >= 1) {
+      if (month != m_month) {
+        m_month = month;
+        m_monthDays = DaysInMonth(m_year, month);
+        m_monthStart = DayNumber(m_year, month, 1);
+      }
+      if (day <= m_monthDays) line.day = static_cast<std::int32_t>(m_monthStart + day - 1);
     } else if (const auto number = CalendarDayOfFields(year, field(3), field(4))) {
       line.day = static_cast<std::int32_t>(*number);
     }
-    if (year != m_yearText) {
+    if (!sameYear) {
       m_yearText = year;
       const auto whole = WholeWrittenInFull(year);
       m_year = whole && *whole >= kFirstYear && *whole <= kLastYear ? *whole : 0;
+      m_month = 0;
     }
     // A short plain decimal comes read already, in double precision; it is a number written
     // in full, valid when zero or above.
@@ -92,8 +101,29 @@ public:
 
 private:
   std::vector<SeriesLine>& m_into;
-  std::string_view m_yearText{"\n"};  // no field holds a line end: the first year is read
+  /// Whether two year texts are the same. Each is a field of a data line, which has at least
+  /// eight fields, or kNoYear: eight bytes can be read from either, and a short text is
+  /// compared as one machine word.
+  static bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 8) return a == b;
+    std::uint64_t wordA;
+    std::uint64_t wordB;
+    std::memcpy(&wordA, a.data(), sizeof wordA);
+    std::memcpy(&wordB, b.data(), sizeof wordB);
+    const std::uint64_t used =
+        a.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * a.size())) - 1;
+    if constexpr (std::endian::native == std::endian::little) return ((wordA ^ wordB) & used) == 0;
+    return a == b;
+  }
+
+  /// No field holds a line end: the first year is read.
+  static constexpr char kNoYear[8] = {'\n'};
+  std::string_view m_yearText{kNoYear, 1};
   long m_year = 0;                    ///< of m_yearText; 0 when it is no year from 1 to 9999
+  int m_month = 0;                    ///< of the line before in m_year, 0 for none yet
+  int m_monthDays = 0;                ///< days of m_month
+  long m_monthStart = 0;              ///< day number of its first day
 };
 
 }  // namespace

@@ -47,28 +47,6 @@ std::vector<double> ValidValues(std::span<const double> values) {
   return valid;
 }
 
-/// The mean of the annual extremes of `values` (NaN where undefined) over the years that have
-/// any; year y holds the values from yearStarts[y] up to the next year's start (the last up to
-/// the end). `least` picks minima, else maxima.
-std::optional<double> MeanOfAnnualExtremes(const std::vector<double>& values,
-                                           std::span<const std::size_t> yearStarts, bool least) {
-  std::vector<double> extremes;
-  for (std::size_t y = 0; y < yearStarts.size(); ++y) {
-    const std::size_t end = y + 1 < yearStarts.size() ? yearStarts[y + 1] : values.size();
-    // NaN loses every comparison: it never replaces a value, and the count says whether any
-    // value was met.
-    double extreme = least ? HUGE_VAL : -HUGE_VAL;
-    std::size_t valid = 0;
-    for (std::size_t k = yearStarts[y]; k < end; ++k) {
-      const double value = values[k];
-      valid += !std::isnan(value);
-      extreme = least ? (value < extreme ? value : extreme) : (value > extreme ? value : extreme);
-    }
-    if (valid > 0) extremes.push_back(extreme);
-  }
-  return Finite(CompensatedMean(extremes));
-}
-
 /// The sums of the largest `values` in descending order, with the values sorted only as far as
 /// they are needed: a tenth of them at a time.
 class LargestFirst {
@@ -137,10 +115,7 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   const int kWindows[] = {7, 30};
   const std::vector<std::vector<double>> means = MovingMeans(series.q, kWindows);
   const std::vector<double>& means7 = means[0];
-  stats.mam1 = MeanOfAnnualExtremes(series.q, yearStarts, true);
-  stats.mam7 = MeanOfAnnualExtremes(means7, yearStarts, true);
-  stats.mam30 = MeanOfAnnualExtremes(means[1], yearStarts, true);
-  stats.qMaxAnnualMean = MeanOfAnnualExtremes(series.q, yearStarts, false);
+  const std::vector<double>& means30 = means[1];
   stats.bfiIh = Finite(BaseflowIndexIh(series.q));
   stats.bfiLh = Finite(BaseflowIndexLh(series.q, options.bfiAlpha));
 
@@ -260,6 +235,9 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   const double area = series.header.areaKm2.value_or(0) > 0 ? *series.header.areaKm2 : 0;
   CompensatedSum completeLoads;
   std::vector<double> yearFlows;
+  // The annual extremes of the daily flows and of the moving means, each mean in the year of
+  // its centre day, over the years that have any.
+  std::vector<double> leastFlows, greatestFlows, least7s, least30s;
   for (std::size_t y = 0; y < yearStarts.size(); ++y) {
     const std::size_t start = yearStarts[y];
     const std::size_t end = y + 1 < yearStarts.size() ? yearStarts[y + 1] : days;
@@ -275,7 +253,10 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     bool anyObserved = false;
     bool anyFilled = false;
     yearFlows.clear();
-    double least7 = HUGE_VAL;
+    // NaN loses every comparison: it never replaces an extreme, and the counts say whether
+    // any value was met.
+    double leastQ = HUGE_VAL, greatestQ = -HUGE_VAL, least7 = HUGE_VAL, least30 = HUGE_VAL;
+    long days7 = 0, days30 = 0;
     for (std::size_t k = start; k < end; ++k) {
       const bool hasQ = !std::isnan(series.q[k]);
       year.daysQ += hasQ;
@@ -292,15 +273,27 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
         anyFilled = true;
         filledWithQ += hasQ;
       }
-      least7 = means7[k] < least7 ? means7[k] : least7;  // NaN never replaces it
+      const double q = series.q[k];
+      leastQ = q < leastQ ? q : leastQ;
+      greatestQ = q > greatestQ ? q : greatestQ;
+      least7 = means7[k] < least7 ? means7[k] : least7;
+      least30 = means30[k] < least30 ? means30[k] : least30;
+      days7 += !std::isnan(means7[k]);
+      days30 += !std::isnan(means30[k]);
     }
+    if (year.daysQ > 0) {
+      leastFlows.push_back(leastQ);
+      greatestFlows.push_back(greatestQ);
+    }
+    if (days7 > 0) least7s.push_back(least7);
+    if (days30 > 0) least30s.push_back(least30);
     year.complete = year.days == length && 100 * static_cast<double>(filledWithQ) >=
                                                options.minCompletePct * static_cast<double>(length);
     year.qMean = Finite(CompensatedMean(yearFlows));
-    if (!yearFlows.empty()) year.qMax = *std::max_element(yearFlows.begin(), yearFlows.end());
+    if (!yearFlows.empty()) year.qMax = greatestQ;
     const double kLowFlow[] = {0.05};
     year.q95 = SelectQuantilesType7(yearFlows, kLowFlow)[0];
-    if (least7 != HUGE_VAL) year.min7 = least7;
+    if (days7 > 0) year.min7 = least7;
     if (anyObserved) year.loadObserved = Finite(observed.value());
     if (anyFilled) {
       year.loadFilled = Finite(filledSum.value());
@@ -313,6 +306,10 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     }
     stats.years.push_back(year);
   }
+  stats.mam1 = Finite(CompensatedMean(leastFlows));
+  stats.mam7 = Finite(CompensatedMean(least7s));
+  stats.mam30 = Finite(CompensatedMean(least30s));
+  stats.qMaxAnnualMean = Finite(CompensatedMean(greatestFlows));
   if (stats.yearsComplete > 0) {
     stats.annualLoad = Finite(completeLoads.DividedBy(static_cast<double>(stats.yearsComplete)));
     if (area > 0 && stats.annualLoad) stats.yield = Finite(*stats.annualLoad / area);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -123,6 +124,29 @@ void RunIndicesLh(std::span<const std::span<const double>> runs, double alpha,
   }
 }
 
+/// The means of `count` windows of `width` days, the first from day 0, from the running sums
+/// and counts of missing days (NaN for a window with a missing day). Every window is formed,
+/// each on its own and without a branch, so that a vector of them is formed at once; those with
+/// a missing day are then set apart.
+constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+
+ZARK_ALSO_FOR_X86_64_V3 void WindowMeans(const double* sums, const double* errors,
+                                         const std::uint32_t* missingUpTo, std::size_t count,
+                                         std::size_t width, double* means) {
+  const double n = static_cast<double>(width);
+  for (std::size_t first = 0; first < count; ++first) {
+    const std::size_t end = first + width;
+    const auto [sum, error] = TwoSum(sums[end], -sums[first]);
+    CompensatedSum window;
+    window.Add(sum);
+    window.Add(error + (errors[end] - errors[first]));
+    means[first] = window.DividedBy(n);
+  }
+  for (std::size_t first = 0; first < count; ++first) {
+    if (missingUpTo[first + width] != missingUpTo[first]) means[first] = kMissing;
+  }
+}
+
 }  // namespace
 
 std::optional<double> QuantileType7(std::span<const double> sorted, double q) {
@@ -218,17 +242,10 @@ std::vector<std::vector<double>> MovingMeans(std::span<const double> values,
   std::vector<std::vector<double>> all;
   for (const int n : lengths) {
     const auto before = static_cast<std::size_t>((n - 1) / 2);
-    const auto after = static_cast<std::size_t>(n) - 1 - before;
     std::vector<double>& means = all.emplace_back(days, std::nan(""));
-    for (std::size_t centre = before; centre + after < days; ++centre) {
-      const std::size_t first = centre - before;
-      const std::size_t end = centre + after + 1;
-      if (missingUpTo[end] != missingUpTo[first]) continue;
-      const auto [sum, error] = TwoSum(sums[end], -sums[first]);
-      CompensatedSum window;
-      window.Add(sum);
-      window.Add(error + (errors[end] - errors[first]));
-      means[centre] = window.DividedBy(n);
+    if (days >= static_cast<std::size_t>(n)) {
+      WindowMeans(sums.data(), errors.data(), missingUpTo.data(), days + 1 - n,
+                  static_cast<std::size_t>(n), means.data() + before);
     }
   }
   return all;

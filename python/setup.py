@@ -47,7 +47,8 @@ setup(
             include_dirs=[ENGINE],
             define_macros=macros,
             cxx_std=20,
-            extra_compile_args=["-O3"],
+            # As the tools: products and sums never fused (see engine/CMakeLists.txt).
+            extra_compile_args=["-O3", "-ffp-contract=off"],
         )
     ],
     python_requires=">=3.9",

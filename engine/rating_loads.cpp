@@ -24,6 +24,7 @@
 
 #include "rating_loads.h"
 
+#include "cpu_clones.h"
 #include "exact_sums.h"
 
 #include <algorithm>
@@ -136,6 +137,75 @@ private:
   std::vector<double> m_ratio;
   bool m_ok = true;
 };
+
+/// Adds the terms w d^r φ_j(u) of the days `near` to `moments` (rows of `stride`, of which the
+/// first `cols` are used), each moment its days' terms in day order. The days are taken four at
+/// a time: each day's terms φ_j are a chain of products, and four chains side by side keep the
+/// processor busy; the moments are added a vector at a time.
+ZARK_ALSO_FOR_X86_64_V3 void AddMoments(std::span<const std::size_t> near, const double* w,
+                                        const double* d, const double* u, std::size_t rows,
+                                        std::size_t cols, std::size_t stride, double* moments) {
+  std::vector<double> orders(stride, 1.0);
+  for (std::size_t j = 0; j < cols; ++j) orders[j] = static_cast<double>(j);
+  constexpr std::size_t kDaysInStep = 4;
+  std::vector<double> phi(kDaysInStep * stride, 0.0);
+  std::vector<double> quotients(kDaysInStep * stride, 0.0);
+  std::vector<double> powers(kDaysInStep * rows);
+  for (std::size_t first = 0; first < near.size(); first += kDaysInStep) {
+    const std::size_t group = std::min(kDaysInStep, near.size() - first);
+    const double* const __restrict j = orders.data();
+    double next[kDaysInStep] = {1, 1, 1, 1};
+    for (std::size_t g = 0; g < group; ++g) {
+      // The quotients u / j side by side (a vector of them divides at once).
+      double* const __restrict quotient = &quotients[g * stride];
+      const double ui = u[near[first + g]];
+      for (std::size_t k = 0; k < stride; ++k) quotient[k] = ui / j[k];
+      next[g] = std::exp(-ui);
+      phi[g * stride] = 1;
+    }
+    // Their running products, the group's days in step.
+    for (std::size_t k = 1; k < cols; ++k) {
+      for (std::size_t g = 0; g < kDaysInStep; ++g) {
+        next[g] *= quotients[g * stride + k];
+        phi[g * stride + k] = next[g];
+      }
+    }
+    // Each moment gets its days' terms in day order, a vector of moments at a time, loaded
+    // and stored once for the group.
+    for (std::size_t g = 0; g < group; ++g) {
+      const std::size_t i = near[first + g];
+      double power = w[i];
+      for (std::size_t r = 0; r < rows; ++r) {
+        powers[g * rows + r] = power;
+        power *= d[i];
+      }
+    }
+    for (std::size_t r = 0; r < rows; ++r) {
+      double* const __restrict row = &moments[r * stride];
+      if (group == kDaysInStep) {
+        const double* const __restrict t0 = &phi[0];
+        const double* const __restrict t1 = &phi[stride];
+        const double* const __restrict t2 = &phi[2 * stride];
+        const double* const __restrict t3 = &phi[3 * stride];
+        const double p0 = powers[r], p1 = powers[rows + r], p2 = powers[2 * rows + r],
+                     p3 = powers[3 * rows + r];
+        for (std::size_t k = 0; k < stride; ++k) {
+          double sum = row[k];
+          sum += p0 * t0[k];
+          sum += p1 * t1[k];
+          sum += p2 * t2[k];
+          sum += p3 * t3[k];
+          row[k] = sum;
+        }
+      } else {
+        for (std::size_t g = 0; g < group; ++g) {
+          const double* const __restrict terms = &phi[g * stride];
+          for (std::size_t k = 0; k < stride; ++k) row[k] += powers[g * rows + r] * terms[k];
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -393,10 +463,7 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
   constexpr std::size_t kBlock = 4;
   const std::size_t stride = (cols + kBlock - 1) / kBlock * kBlock;
   std::vector<double> moments(rows * stride, 0.0);
-  std::vector<double> orders(stride, 1.0);
-  for (std::size_t j = 0; j < cols; ++j) orders[j] = static_cast<double>(j);
-  // The days whose moments are summed, taken four at a time: each day's terms φ_j are a chain
-  // of products, and four chains side by side keep the processor busy.
+  // The days whose moments are summed: all but the far ones.
   std::vector<std::size_t> near;
   near.reserve(count - far.size());
   for (std::size_t i = 0, nextFar = 0; i < count; ++i) {
@@ -406,64 +473,7 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
     }
     near.push_back(i);
   }
-  constexpr std::size_t kDaysInStep = 4;
-  std::vector<double> phi(kDaysInStep * stride, 0.0);
-  std::vector<double> quotients(kDaysInStep * stride, 0.0);
-  std::vector<double> powers(kDaysInStep * rows);
-  for (std::size_t first = 0; first < near.size(); first += kDaysInStep) {
-    const std::size_t group = std::min(kDaysInStep, near.size() - first);
-    const double* const __restrict j = orders.data();
-    double next[kDaysInStep] = {1, 1, 1, 1};
-    for (std::size_t g = 0; g < group; ++g) {
-      // The quotients u / j side by side (a vector of them divides at once).
-      double* const __restrict quotient = &quotients[g * stride];
-      const double ui = u[near[first + g]];
-      for (std::size_t k = 0; k < stride; ++k) quotient[k] = ui / j[k];
-      next[g] = std::exp(-ui);
-      phi[g * stride] = 1;
-    }
-    // Their running products, the group's days in step.
-    for (std::size_t k = 1; k < cols; ++k) {
-      for (std::size_t g = 0; g < kDaysInStep; ++g) {
-        next[g] *= quotients[g * stride + k];
-        phi[g * stride + k] = next[g];
-      }
-    }
-    // Each moment gets its days' terms in day order, a vector of moments at a time, loaded
-    // and stored once for the group.
-    for (std::size_t g = 0; g < group; ++g) {
-      const std::size_t i = near[first + g];
-      double power = w[i];
-      for (std::size_t r = 0; r < rows; ++r) {
-        powers[g * rows + r] = power;
-        power *= d[i];
-      }
-    }
-    for (std::size_t r = 0; r < rows; ++r) {
-      double* const __restrict row = &moments[r * stride];
-      if (group == kDaysInStep) {
-        const double* const __restrict t0 = &phi[0];
-        const double* const __restrict t1 = &phi[stride];
-        const double* const __restrict t2 = &phi[2 * stride];
-        const double* const __restrict t3 = &phi[3 * stride];
-        const double p0 = powers[r], p1 = powers[rows + r], p2 = powers[2 * rows + r],
-                     p3 = powers[3 * rows + r];
-        for (std::size_t k = 0; k < stride; ++k) {
-          double sum = row[k];
-          sum += p0 * t0[k];
-          sum += p1 * t1[k];
-          sum += p2 * t2[k];
-          sum += p3 * t3[k];
-          row[k] = sum;
-        }
-      } else {
-        for (std::size_t g = 0; g < group; ++g) {
-          const double* const __restrict terms = &phi[g * stride];
-          for (std::size_t k = 0; k < stride; ++k) row[k] += powers[g * rows + r] * terms[k];
-        }
-      }
-    }
-  }
+  AddMoments(near, w.data(), d.data(), u.data(), rows, cols, stride, moments.data());
   // The moments again without the padding.
   for (std::size_t r = 0; r < rows; ++r) {
     std::copy_n(&moments[r * stride], cols, &moments[r * cols]);

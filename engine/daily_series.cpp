@@ -147,6 +147,9 @@ std::optional<long> IsoDayOfText(std::string_view text) {
 StationRecord ParseStationRecord(std::string_view bytes, const std::string& path,
                                  char decimalSeparator) {
   StationRecord record;
+  // Room for the lines at once (a data line takes at least 17 bytes, most about 37): the
+  // vector then seldom moves its lines while it grows.
+  record.lines.reserve(bytes.size() / 32 + 16);
   RecordLines observer(record.lines);
   const StationDescription station =
       ParseStationDescription(bytes, path, decimalSeparator, observer);

@@ -390,10 +390,14 @@ public:
 
   bool Full() const { return m_lines == kLines; }
 
+  /// Where the positions of the spaces of the next line to be added go, so that an observer
+  /// is shown them without a copy (a copy right after they were written would wait for them).
+  std::size_t (&SpacesOfNext())[9] { return m_spaces[m_lines]; }
+
   /// Takes the three fields of line `index`, each the stretch from the space before it, and
-  /// what an observer is shown of the line.
+  /// what an observer is shown of the line (whose spaces are in SpacesOfNext()).
   void Add(long index, const std::string_view (&fields)[3], const char* bufferEnd,
-           std::string_view line, const std::size_t (&spaces)[9], double year) {
+           std::string_view line, double year) {
     // Eight bytes can be read from every field's text when eight follow the line's end.
     const bool roomAfter = bufferEnd - (line.data() + line.size()) >= 8;
     for (int f = 0; f < 3; ++f) {
@@ -410,7 +414,6 @@ public:
       }
     }
     if (m_observer) m_shown[m_lines] = {index, line, {}, 0, 0, 0, year};
-    if (m_observer) std::copy(spaces, spaces + 8, m_spaces[m_lines]);
     m_index[m_lines++] = index;
   }
 
@@ -462,7 +465,7 @@ private:
   std::uint64_t m_lengths[3 * kLines];
   std::uint64_t m_results[3 * kLines];
   DataLineView m_shown[kLines];  ///< only with an observer
-  std::size_t m_spaces[kLines][8];
+  std::size_t m_spaces[kLines][9];
 };
 
 /// Reads the data lines after the header into `series` and the description; returns the line
@@ -490,7 +493,7 @@ ZARK_INLINE_ALWAYS long ReadDataLines(std::string_view rest, StationDescription&
     const char* const start = at;
     // Positions of the first eight spaces (every field is followed by one); later ones all go
     // to the last entry, which keeps the store free of a branch.
-    std::size_t spaces[9];
+    std::size_t (&spaces)[9] = pending.SpacesOfNext();
     int count = 0;
     const char* lineEnd = masked.Scan(start, spaces, count);
     if (lineEnd == nullptr) {
@@ -526,7 +529,7 @@ ZARK_INLINE_ALWAYS long ReadDataLines(std::string_view rest, StationDescription&
     const std::string_view yearText = field(2);
     const bool newYear = !SameYearText(yearText, lastYearText);
     const std::optional<double> value = newYear ? NumberFromText(yearText) : year;
-    pending.Add(k, {field(5), field(6), field(8)}, end, line, spaces, value.value_or(0));
+    pending.Add(k, {field(5), field(6), field(8)}, end, line, value.value_or(0));
     if (newYear) {
       if (!value) failAt(k, "year is out of range", true);
       lastYearText = yearText;

@@ -223,6 +223,9 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
   std::vector<double> lnQ;
   std::vector<double> lnL;
   std::vector<double> lnC;
+  lnQ.reserve(q.size());
+  lnL.reserve(q.size());
+  lnC.reserve(q.size());
   bool varies = false;
   double firstQ = 0;
   for (std::size_t k = 0; k < q.size() && k < c.size(); ++k) {
@@ -238,9 +241,17 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
   RatingModel model;
   model.n = static_cast<long>(lnQ.size());
   const double n = static_cast<double>(model.n);
-  const double meanY = *CompensatedMean(lnQ);
-  const double meanZ = *CompensatedMean(lnL);
-  const double meanW = *CompensatedMean(lnC);
+  // The three means in one pass, as CompensatedMean forms each.
+  CompensatedSum sumY, sumZ, sumW;
+  for (std::size_t i = 0; i < lnQ.size(); ++i) {
+    sumY.Add(lnQ[i]);
+    sumZ.Add(lnL[i]);
+    sumW.Add(lnC[i]);
+  }
+  const double meanY = sumY.DividedBy(n);
+  const double meanZ = sumZ.DividedBy(n);
+  const double meanW = sumW.DividedBy(n);
+  if (!std::isfinite(meanY) || !std::isfinite(meanZ) || !std::isfinite(meanW)) return std::nullopt;
   CompensatedSum syy;
   CompensatedSum syyy;
   CompensatedSum syz;

@@ -57,6 +57,12 @@ TEST(RatingLoads, NoFitWithoutTwoDischargesOrThreeDays) {
   const double nan = std::nan("");
   EXPECT_FALSE(zark::FitRatingModel(std::vector<double>{1, 2, 3, 0, nan},
                                     std::vector<double>{1, 2, 0, 5, 5}));
+  // Loads beyond double precision (Q · C overflows, or underflows to zero): no fit, rather
+  // than one from a mean that was never formed.
+  EXPECT_FALSE(zark::FitRatingModel(std::vector<double>{1e200, 2e200, 3e200},
+                                    std::vector<double>{1e200, 1e200, 1e200}));
+  EXPECT_FALSE(zark::FitRatingModel(std::vector<double>{1e-200, 2e-200, 3e-200},
+                                    std::vector<double>{1e-200, 1e-200, 1e-200}));
 }
 
 TEST(RatingLoads, ConstantConcentrationHasNoRSquared) {

@@ -16,6 +16,7 @@
 
 #include "command_line.h"
 #include "file_access.h"
+#include "ordered_jobs.h"
 #include "path_identity.h"
 #include "path_text.h"
 #include "result_file.h"
@@ -29,8 +30,6 @@
 #include <QThreadPool>
 
 #include <charconv>
-#include <deque>
-#include <future>
 #include <iostream>
 #include <set>
 
@@ -97,6 +96,8 @@ Drawn Draw(const zark::SummaryInput& input, QSize size, PictureFormat format,
     return {{}, failure};
   } catch (const std::bad_alloc&) {
     return failed("not enough memory to draw the picture");
+  } catch (const std::exception& other) {
+    return failed(other.what());
   }
 }
 
@@ -212,29 +213,14 @@ int main(int argc, char** argv) {
     }
 
     // Drawing runs ahead on up to `jobs` threads; results are taken in order.
-    std::deque<std::future<Drawn>> drawing;
-    std::size_t next = 0;
-    const auto startDrawing = [&] {
-      for (; next < inputs.size() && drawing.size() < jobs; ++next) {
-        const zark::SummaryInput& input = inputs[next];
-        if (input.failure) {
-          std::promise<Drawn> failed;
-          failed.set_value({{}, input.failure});
-          drawing.push_back(failed.get_future());
-        } else {
-          drawing.push_back(std::async(std::launch::async, Draw, std::cref(input), size,
-                                       pictureFormat, std::cref(records)));
-        }
-      }
-    };
-
     std::set<std::filesystem::path> written;
     bool failed = false;
-    startDrawing();
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      Drawn drawn = drawing.front().get();
-      drawing.pop_front();
-      startDrawing();
+    const auto draw = [&](std::size_t i) {
+      const zark::SummaryInput& input = inputs[i];
+      if (input.failure) return Drawn{{}, input.failure};
+      return Draw(input, size, pictureFormat, records);
+    };
+    zark::RunInOrder(inputs.size(), jobs, draw, [&](std::size_t i, Drawn&& drawn) {
       const zark::SummaryInput& input = inputs[i];
       try {
         if (drawn.failure) throw *drawn.failure;
@@ -261,11 +247,11 @@ int main(int argc, char** argv) {
       } catch (const zark::EngineFailure& failure) {
         std::cerr << failure.what() << '\n';
         failed = true;
-        if (!keepGoing) break;
+        // Pictures still being drawn after a stop are waited for and dropped.
+        if (!keepGoing) return false;
       }
-    }
-    // Pictures still being drawn after a stop are waited for and dropped.
-    for (auto& pending : drawing) pending.wait();
+      return true;
+    });
     return failed ? zark::kExitFailure : zark::kExitSuccess;
   } catch (const std::exception& other) {
     std::cerr << "zark-plot: " << other.what() << '\n';

@@ -4,7 +4,7 @@
 #include "main_window.h"
 #include "memory_reuse.h"
 #include "result_file.h"
-#include "standard_streams.h"
+#include "system/standard_streams.h"
 
 #include <QApplication>
 

@@ -7,10 +7,10 @@
 #include "number_text.h"
 
 #include "memory_reuse.h"
-#include "path_text.h"
+#include "system/path_text.h"
 #include "program_arguments.h"
 #include "result_file.h"
-#include "standard_streams.h"
+#include "system/standard_streams.h"
 
 #include <CLI/CLI.hpp>
 

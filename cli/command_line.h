@@ -6,7 +6,7 @@
 #include "calculation_run.h"
 #include "check_run.h"
 #include "record_formats.h"
-#include "regional_settings.h"
+#include "system/regional_settings.h"
 
 #include <filesystem>
 #include <optional>

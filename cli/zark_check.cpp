@@ -14,7 +14,7 @@
 
 #include "check_run.h"
 #include "command_line.h"
-#include "path_text.h"
+#include "system/path_text.h"
 
 #include <CLI/CLI.hpp>
 

@@ -11,7 +11,7 @@
 // was not, 2 for a usage error.
 
 #include "command_line.h"
-#include "path_text.h"
+#include "system/path_text.h"
 #include "stats_run.h"
 
 #include <CLI/CLI.hpp>

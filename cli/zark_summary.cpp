@@ -9,7 +9,7 @@
 
 #include "calculation_run.h"
 #include "command_line.h"
-#include "path_text.h"
+#include "system/path_text.h"
 
 #include <CLI/CLI.hpp>
 

@@ -15,7 +15,7 @@
 #include "ordered_jobs.h"
 #include "own_files.h"
 #include "path_identity.h"
-#include "path_text.h"
+#include "system/path_text.h"
 #include "result_file.h"
 
 #include <algorithm>

@@ -8,53 +8,23 @@
 #include "file_access.h"
 
 #include "engine_failure.h"
-#include "path_text.h"
+#include "system/path_text.h"
 
-#include <algorithm>
+#include "system/descriptors.h"
+
 #include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace zark {
 
 namespace {
 
-#ifdef _WIN32
-using FileStatus = struct _stat64;
-int OpenForReading(const std::filesystem::path& path) {
-  return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-}
-int StatusOf(int descriptor, FileStatus& status) {
-  return _fstat64(descriptor, &status);
-}
-long ReadSome(int descriptor, char* into, std::size_t size) {
-  return _read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-}
-void CloseDescriptor(int descriptor) {
-  _close(descriptor);
-}
-#else
-using FileStatus = struct stat;
-int OpenForReading(const std::filesystem::path& path) {
-  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-}
-int StatusOf(int descriptor, FileStatus& status) {
-  return fstat(descriptor, &status);
-}
-long ReadSome(int descriptor, char* into, std::size_t size) {
-  return read(descriptor, into, size);
-}
-void CloseDescriptor(int descriptor) {
-  close(descriptor);
-}
-#endif
+using system::CloseDescriptor;
+using system::FileStatus;
+using system::FileType;
+using system::OpenForReading;
+using system::ReadSome;
+using system::StatusOf;
 
 /// An open input file, closed on every way out.
 class InputFile {
@@ -100,16 +70,16 @@ FileBytes ReadRegularFile(const std::filesystem::path& path) {
     if (std::filesystem::is_directory(path, ignored)) fail("is a directory");
     fail(std::string("cannot open: ") + std::strerror(error));
   }
-  FileStatus status{};
-  if (StatusOf(file.descriptor(), status) != 0) {
+  FileStatus status;
+  if (!StatusOf(file.descriptor(), status)) {
     fail(std::string("cannot open: ") + std::strerror(errno));
   }
-  if ((status.st_mode & S_IFMT) == S_IFDIR) fail("is a directory");
-  if ((status.st_mode & S_IFMT) != S_IFREG) fail("not a regular file");
+  if (status.type == FileType::kDirectory) fail("is a directory");
+  if (status.type != FileType::kRegular) fail("not a regular file");
 
   // One read into a buffer of the file's size and a byte more, which tells that the end was
   // reached; a file that grows meanwhile gets a bigger buffer.
-  std::size_t capacity = static_cast<std::size_t>(status.st_size) + 1;
+  std::size_t capacity = static_cast<std::size_t>(status.size) + 1;
   FileBytes bytes;
   bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
   for (;;) {
@@ -127,9 +97,8 @@ FileBytes ReadRegularFile(const std::filesystem::path& path) {
 
 std::string ReadFileStart(const std::filesystem::path& path, std::size_t limit) {
   const InputFile file(path);
-  FileStatus status{};
-  if (!file.IsOpen() || StatusOf(file.descriptor(), status) != 0 ||
-      (status.st_mode & S_IFMT) != S_IFREG) {
+  FileStatus status;
+  if (!file.IsOpen() || !StatusOf(file.descriptor(), status) || status.type != FileType::kRegular) {
     return {};
   }
   std::string start(limit, '\0');

@@ -4,7 +4,7 @@
 
 #include "flow_indices.h"
 
-#include "cpu_clones.h"
+#include "simd/cpu_clones.h"
 #include "exact_sums.h"
 #include "selection.h"
 

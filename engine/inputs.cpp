@@ -3,7 +3,7 @@
 
 #include "inputs.h"
 
-#include "path_text.h"
+#include "system/path_text.h"
 #include "result_file.h"
 
 #include <filesystem>

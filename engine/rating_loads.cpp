@@ -24,7 +24,7 @@
 
 #include "rating_loads.h"
 
-#include "cpu_clones.h"
+#include "simd/cpu_clones.h"
 #include "exact_sums.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "grdc_series.h"
 #include "number_text.h"
 #include "rdb_series.h"
-#include "regional_settings.h"
+#include "system/regional_settings.h"
 
 #include <algorithm>
 #include <initializer_list>

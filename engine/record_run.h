@@ -7,7 +7,7 @@
 #include "file_access.h"
 #include "ordered_jobs.h"
 #include "own_files.h"
-#include "path_text.h"
+#include "system/path_text.h"
 #include "record_formats.h"
 #include "result_file.h"
 

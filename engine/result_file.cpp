@@ -12,116 +12,26 @@
 
 #include "engine_failure.h"
 #include "path_identity.h"
-#include "path_text.h"
-#include "standard_streams.h"
+#include "system/path_text.h"
+#include "system/standard_streams.h"
+
+#include "system/descriptors.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <pthread.h>
-#include <unistd.h>
-#endif
-
 namespace zark {
 
 namespace {
 
+using namespace system;
+
 constexpr std::size_t kBufferSize = 1 << 16;
-
-#ifdef _WIN32
-using FileStatus = struct _stat64;
-int StatusOfPath(const std::filesystem::path& path, FileStatus& status) {
-  return _wstat64(path.c_str(), &status);
-}
-bool MayWrite(const std::filesystem::path& path) {
-  return _waccess(path.c_str(), 2) == 0;
-}
-int OpenDirectly(const std::filesystem::path& path) {
-  return _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
-}
-int CreateExclusively(const std::filesystem::path& path) {
-  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-void KeepMode(int, unsigned) {}
-long WriteSome(int descriptor, const char* bytes, std::size_t size) {
-  return _write(descriptor, bytes, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-}
-int SyncToDisk(int descriptor) {
-  return _commit(descriptor);
-}
-int CloseDescriptor(int descriptor) {
-  return _close(descriptor);
-}
-int RemoveFile(const wchar_t* path) {
-  return _wunlink(path);
-}
-#else
-using FileStatus = struct stat;
-int StatusOfPath(const std::filesystem::path& path, FileStatus& status) {
-  return stat(path.c_str(), &status);
-}
-bool MayWrite(const std::filesystem::path& path) {
-  return access(path.c_str(), W_OK) == 0;
-}
-int OpenDirectly(const std::filesystem::path& path) {
-  // Without blocking, so that a FIFO nobody reads fails with ENXIO instead of waiting; the
-  // writes that follow block as usual.
-  const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor >= 0) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  return descriptor;
-}
-int CreateExclusively(const std::filesystem::path& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-}
-void KeepMode(int descriptor, unsigned mode) {
-  fchmod(descriptor, static_cast<mode_t>(mode & 07777));
-}
-long WriteSome(int descriptor, const char* bytes, std::size_t size) {
-  return write(descriptor, bytes, size);
-}
-int SyncToDisk(int descriptor) {
-  return fsync(descriptor);
-}
-int CloseDescriptor(int descriptor) {
-  return close(descriptor);
-}
-int RemoveFile(const char* path) {
-  return unlink(path);
-}
-#endif
-
-/// Holds back the ending signals on this thread while it lives, so that the temporary file is
-/// never there without a handler knowing of it.
-class EndingSignalsHeld {
-public:
-#ifdef _WIN32
-  EndingSignalsHeld() = default;
-#else
-  EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&ending, signal);
-    pthread_sigmask(SIG_BLOCK, &ending, &m_previous);
-  }
-  ~EndingSignalsHeld() {
-    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-  }
-
-private:
-  sigset_t m_previous;
-#endif
-};
 
 // The temporary file that a signal handler removes: a fixed buffer and a flag, both safe to
 // read in a handler. One result file at a time is covered; that is all a process writes.
@@ -142,13 +52,11 @@ bool CoverBySignals(const std::filesystem::path& temporary) {
 
 extern "C" void RemoveTemporaryAndExit(int signal) {
   if (g_pending.exchange(false)) {
-#ifdef _WIN32
     const int descriptor = g_pendingDescriptor.exchange(-1);
     if (descriptor >= 0) CloseDescriptor(descriptor);
-#endif
     RemoveFile(g_pendingPath);
   }
-  _exit(128 + signal);
+  std::_Exit(128 + signal);
 }
 
 std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
@@ -165,18 +73,17 @@ ResultFile::ResultFile(const std::filesystem::path& path) : m_name(PathText(path
   m_buffer.reserve(kBufferSize);
   // The path as given first, links followed: /dev/stdout leads to a pipe through a link whose
   // target is no path at all.
-  FileStatus status{};
-  const bool exists = StatusOfPath(path, status) == 0;
-  const auto type = status.st_mode & S_IFMT;
-  if (exists && type == S_IFDIR) Fail("cannot create result file", EISDIR);
+  FileStatus status;
+  const bool exists = StatusOfPath(path, status);
+  if (exists && status.type == FileType::kDirectory) Fail("cannot create result file", EISDIR);
 
-  if (exists && type != S_IFREG) {
+  if (exists && status.type != FileType::kRegular) {
     m_target = path;
     m_descriptor = OpenDirectly(path);
     if (m_descriptor < 0 && errno == ENXIO) {
-#ifdef S_IFSOCK
-      if (type == S_IFSOCK) throw EngineFailure(m_name, 0, "cannot create result file: a socket");
-#endif
+      if (status.type == FileType::kSocket) {
+        throw EngineFailure(m_name, 0, "cannot create result file: a socket");
+      }
       throw EngineFailure(m_name, 0, "cannot create result file: no process reads from it");
     }
     if (m_descriptor < 0) Fail("cannot create result file", errno);
@@ -211,7 +118,7 @@ ResultFile::ResultFile(const std::filesystem::path& path) : m_name(PathText(path
     }
   }
   if (m_covered) g_pendingDescriptor.store(m_descriptor);
-  if (exists) KeepMode(m_descriptor, static_cast<unsigned>(status.st_mode));
+  if (exists) KeepMode(m_descriptor, status.mode);
 }
 
 ResultFile::ResultFile(StandardOutput) : m_name("standard output"), m_descriptor(1) {
@@ -219,9 +126,7 @@ ResultFile::ResultFile(StandardOutput) : m_name("standard output"), m_descriptor
     m_descriptor = -1;
     throw EngineFailure(m_name, 0, "cannot write result file: standard output is closed");
   }
-#ifdef _WIN32
-  _setmode(m_descriptor, _O_BINARY);  // line ends as written
-#endif
+  WriteBytesAsTheyAre(m_descriptor);
   m_buffer.reserve(kBufferSize);
 }
 
@@ -290,19 +195,7 @@ bool IsTemporaryResultName(std::string_view name) {
 }
 
 void RemoveTemporaryResultOnSignals() {
-#ifdef _WIN32
-  for (int signal : {SIGINT, SIGTERM}) std::signal(signal, RemoveTemporaryAndExit);
-#else
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    struct sigaction action {};
-    sigaction(signal, nullptr, &action);
-    if (action.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
-    action.sa_handler = RemoveTemporaryAndExit;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(signal, &action, nullptr);
-  }
-#endif
+  OnEndingSignals(RemoveTemporaryAndExit);
 }
 
 }  // namespace zark

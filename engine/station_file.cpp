@@ -24,14 +24,14 @@
 
 #include "station_file.h"
 
-#include "byte_masks.h"
-#include "cpu_clones.h"
+#include "simd/byte_masks.h"
+#include "simd/cpu_clones.h"
 #include "daily_series.h"
 #include "engine_failure.h"
 #include "file_access.h"
 #include "number_text.h"
-#include "path_text.h"
-#include "short_decimals.h"
+#include "system/path_text.h"
+#include "simd/short_decimals.h"
 
 #include <algorithm>
 #include <bit>

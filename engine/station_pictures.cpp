@@ -13,7 +13,7 @@
 
 #include "file_access.h"
 #include "number_text.h"
-#include "path_text.h"
+#include "system/path_text.h"
 
 #include <algorithm>
 #include <cmath>

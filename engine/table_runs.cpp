@@ -11,7 +11,7 @@
 #include "inputs.h"
 #include "ordered_jobs.h"
 #include "own_files.h"
-#include "path_text.h"
+#include "system/path_text.h"
 #include "research_statistics.h"
 #include "stats_run.h"
 #include "summary_formats.h"

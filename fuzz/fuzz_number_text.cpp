@@ -6,7 +6,7 @@
 
 #include "fuzz_check.h"
 #include "number_text.h"
-#include "short_decimals.h"
+#include "simd/short_decimals.h"
 
 #include <cmath>
 #include <cstdint>

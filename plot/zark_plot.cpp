@@ -18,7 +18,7 @@
 #include "file_access.h"
 #include "ordered_jobs.h"
 #include "path_identity.h"
-#include "path_text.h"
+#include "system/path_text.h"
 #include "result_file.h"
 #include "station_charts.h"
 #include "station_pictures.h"

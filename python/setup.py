@@ -26,7 +26,8 @@ def version():
 
 sources = [os.path.join(HERE, "src", "core.cpp")]
 sources += sorted(glob.glob(os.path.join(ENGINE, "*.cpp")))
-sources += [os.path.join(ENGINE, "system", "file_identity_posix.cpp")]
+sources += sorted(glob.glob(os.path.join(ENGINE, "simd", "*.cpp")))
+sources += sorted(glob.glob(os.path.join(ENGINE, "system", "*_posix.cpp")))
 macros = []
 # Highway's headers, where they are, give the engine its vector code, as in the tools.
 if os.path.exists("/usr/include/hwy/highway.h"):

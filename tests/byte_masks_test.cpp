@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "byte_masks.h"
+#include "simd/byte_masks.h"
 
 #include "vector_levels.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calculation_run.h"
 
-#include "path_text.h"
+#include "system/path_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "short_decimals.h"
+#include "simd/short_decimals.h"
 
 #include "number_text.h"
 #include "vector_levels.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine_failure.h"
-#include "path_text.h"
+#include "system/path_text.h"
 #include "station_text.h"
 
 #include <gtest/gtest.h>

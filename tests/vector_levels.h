@@ -4,7 +4,7 @@
 // Runs a test body once for each vector level this processor runs, the plain code included,
 // so that every form of the vector code is tested here, not only the one chosen for the machine.
 
-#include "vector_level.h"
+#include "simd/vector_level.h"
 
 #include <gtest/gtest.h>
 

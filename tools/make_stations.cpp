@@ -20,7 +20,7 @@
 
 #include "command_line.h"
 #include "engine_failure.h"
-#include "path_text.h"
+#include "system/path_text.h"
 #include "result_file.h"
 
 #include <CLI/CLI.hpp>

@@ -7,7 +7,7 @@
 #include "frame.h"
 #include "info_window.h"
 #include "native_path.h"
-#include "regional_settings.h"
+#include "system/regional_settings.h"
 #include "station_window.h"
 #include "twips.h"
 #include "window_fonts.h"

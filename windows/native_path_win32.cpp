@@ -5,7 +5,7 @@
 
 #include "native_path.h"
 
-#include "path_text.h"
+#include "system/path_text.h"
 
 std::filesystem::path FileSystemPath(const QByteArray& path) {
   return zark::PathFromText(

@@ -16,7 +16,7 @@
 
 #if defined(ZARK_HAVE_HIGHWAY)
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "short_decimals.cpp"
+#define HWY_TARGET_INCLUDE "simd/short_decimals.cpp"
 #include <hwy/foreach_target.h>  // includes this file once for each target
 #include <hwy/highway.h>
 

@@ -4,11 +4,7 @@
 #include "standard_streams.h"
 
 #include <fcntl.h>
-#ifdef _WIN32
-#include <io.h>
-#else
 #include <unistd.h>
-#endif
 
 namespace zark {
 
@@ -19,7 +15,6 @@ bool g_closed[3] = {};
 }  // namespace
 
 void ProtectStandardStreams() {
-#ifndef _WIN32
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1) continue;
     g_closed[descriptor] = true;
@@ -27,7 +22,6 @@ void ProtectStandardStreams() {
     const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != descriptor) close(opened);
   }
-#endif
 }
 
 bool StandardStreamWasClosed(int descriptor) {

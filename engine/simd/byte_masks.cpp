@@ -13,7 +13,7 @@
 
 #if defined(ZARK_HAVE_HIGHWAY)
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "byte_masks.cpp"
+#define HWY_TARGET_INCLUDE "simd/byte_masks.cpp"
 #include <hwy/foreach_target.h>  // includes this file once for each target
 #include <hwy/highway.h>
 

@@ -13,7 +13,7 @@ namespace zark {
 
 namespace {
 
-Completeness Measure(const std::vector<std::uint8_t>& values, long periodStart, long first,
+Completeness Measure(std::span<const std::uint8_t> values, long periodStart, long first,
                      long last) {
   Completeness c;
   c.firstDay = first;
@@ -48,6 +48,13 @@ RecordCompleteness MeasureCompleteness(std::span<const DatedLine> lines) {
   std::vector<std::uint8_t> values(static_cast<std::size_t>(last - first + 1), 0);
   for (const DatedLine& line : lines)
     values[static_cast<std::size_t>(line.day - first)] |= line.values;
+  return MeasureDailyCompleteness(first, values);
+}
+
+RecordCompleteness MeasureDailyCompleteness(long first, std::span<const std::uint8_t> values) {
+  RecordCompleteness record;
+  if (values.empty()) return record;
+  const long last = first + static_cast<long>(values.size()) - 1;
   record.period = Measure(values, first, first, last);
   for (long year = DateOfDay(first).year; year <= DateOfDay(last).year; ++year) {
     const long from = std::max(first, DayNumber(year, 1, 1));

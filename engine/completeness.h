@@ -46,4 +46,8 @@ struct RecordCompleteness {
 /// lines. What counts as a valid value is the caller's to decide.
 RecordCompleteness MeasureCompleteness(std::span<const DatedLine> lines);
 
+/// The same from the values of each day from day number `first` on (DatedLine::values bits,
+/// one byte a day): a long record needs no line of its own per day.
+RecordCompleteness MeasureDailyCompleteness(long first, std::span<const std::uint8_t> values);
+
 }  // namespace zark

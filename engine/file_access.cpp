@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace zark {
 
@@ -24,6 +25,7 @@ using system::FileStatus;
 using system::FileType;
 using system::OpenForReading;
 using system::ReadSome;
+using system::SeekToStart;
 using system::StatusOf;
 
 /// An open input file, closed on every way out.
@@ -52,17 +54,19 @@ public:
     return static_cast<long>(done);
   }
 
+  /// Hands the open descriptor over: it is no longer closed here.
+  int Release() { return std::exchange(m_descriptor, -1); }
+
 private:
   int m_descriptor;
 };
 
-}  // namespace
-
-FileBytes ReadRegularFile(const std::filesystem::path& path) {
+/// The status of an input file just opened, when it is a regular file; fails as
+/// ReadRegularFile does otherwise.
+FileStatus CheckOpenedFile(const std::filesystem::path& path, const InputFile& file) {
   const auto fail = [&](const std::string& reason) {
     throw EngineFailure(PathText(path), 0, reason);
   };
-  const InputFile file(path);
   if (!file.IsOpen()) {
     const int error = errno;
     // Windows refuses to open a directory at all.
@@ -76,6 +80,46 @@ FileBytes ReadRegularFile(const std::filesystem::path& path) {
   }
   if (status.type == FileType::kDirectory) fail("is a directory");
   if (status.type != FileType::kRegular) fail("not a regular file");
+  return status;
+}
+
+}  // namespace
+
+FileInPieces::FileInPieces(const std::filesystem::path& path) : m_name(PathText(path)) {
+  InputFile file(path);
+  CheckOpenedFile(path, file);
+  m_descriptor = file.Release();
+}
+
+FileInPieces::~FileInPieces() {
+  if (m_descriptor >= 0) CloseDescriptor(m_descriptor);
+}
+
+std::size_t FileInPieces::Read(char* into, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const long got = ReadSome(m_descriptor, into + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0)
+      throw EngineFailure(m_name, 0, std::string("cannot read: ") + std::strerror(errno));
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void FileInPieces::Rewind() {
+  if (!SeekToStart(m_descriptor)) {
+    throw EngineFailure(m_name, 0, std::string("cannot read: ") + std::strerror(errno));
+  }
+}
+
+FileBytes ReadRegularFile(const std::filesystem::path& path) {
+  const auto fail = [&](const std::string& reason) {
+    throw EngineFailure(PathText(path), 0, reason);
+  };
+  const InputFile file(path);
+  const FileStatus status = CheckOpenedFile(path, file);
 
   // One read into a buffer of the file's size and a byte more, which tells that the end was
   // reached; a file that grows meanwhile gets a bigger buffer.

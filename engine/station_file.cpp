@@ -24,14 +24,14 @@
 
 #include "station_file.h"
 
-#include "simd/byte_masks.h"
-#include "simd/cpu_clones.h"
 #include "daily_series.h"
 #include "engine_failure.h"
 #include "file_access.h"
 #include "number_text.h"
-#include "system/path_text.h"
+#include "simd/byte_masks.h"
+#include "simd/cpu_clones.h"
 #include "simd/short_decimals.h"
+#include "system/path_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -469,13 +469,15 @@ private:
 };
 
 /// Reads the data lines after the header into `series` and the description; returns the line
-/// count of the whole file. A failure names the first line, and within it the first field, that
-/// breaks a rule, as a reading line by line would: before the lines are split further, the
-/// numbers of those split so far are read.
+/// count of the whole file. A file read in pieces gives each piece of whole lines in turn, with
+/// the index of its first line, and learns whether an empty line ended the data. A failure names
+/// the first line, and within it the first field, that breaks a rule, as a reading line by line
+/// would: before the lines are split further, the numbers of those split so far are read.
 template <typename Series>
 ZARK_INLINE_ALWAYS long ReadDataLines(std::string_view rest, StationDescription& station,
                                       Series& series, StationLineObserver* observer,
-                                      const Failures& fail) {
+                                      const Failures& fail, long first = kHeaderLines,
+                                      bool* endedByEmptyLine = nullptr) {
   const char* at = rest.data();
   const char* const end = at + rest.size();
   MaskedLines masked(at, end);
@@ -488,12 +490,12 @@ ZARK_INLINE_ALWAYS long ReadDataLines(std::string_view rest, StationDescription&
   };
   std::string_view lastYearText;
   double year = 0;
-  long k = kHeaderLines;
+  long k = first;
   for (; at != end; ++k) {
     const char* const start = at;
     // Positions of the first eight spaces (every field is followed by one); later ones all go
     // to the last entry, which keeps the store free of a branch.
-    std::size_t (&spaces)[9] = pending.SpacesOfNext();
+    std::size_t(&spaces)[9] = pending.SpacesOfNext();
     int count = 0;
     const char* lineEnd = masked.Scan(start, spaces, count);
     if (lineEnd == nullptr) {
@@ -513,6 +515,7 @@ ZARK_INLINE_ALWAYS long ReadDataLines(std::string_view rest, StationDescription&
       if (observer) observer->EmptyLine(k, linesAfter, after);
       station.dataLineCount = k - kHeaderLines;
       series.End();
+      if (endedByEmptyLine) *endedByEmptyLine = true;
       return k + 1 + linesAfter;
     }
     if (line.back() != ' ') failAt(k, "data line does not end with a space");
@@ -605,6 +608,131 @@ ZARK_ALSO_FOR_X86_64_V3 StationValues ParseStationValues(std::string_view bytes,
   ValidSeries series(station, rest.size());
   station.lineCount = ReadDataLines(rest, station, series, nullptr, fail);
   return station;
+}
+
+namespace {
+
+/// SlotSeries for a file whose lines were counted before it is read: a line beyond the count
+/// (the file grew meanwhile) fails instead of writing past the slots.
+class CountedSlotSeries {
+public:
+  CountedSlotSeries(StationFile& station, long lineCount, const Failures& fail)
+      : m_slots(station, lineCount), m_lineCount(lineCount), m_fail(fail) {}
+  void Day(long k, float q, float c, float l) {
+    if (k >= m_lineCount) m_fail.At(k, "file changed while it was read");
+    m_slots.Day(k, q, c, l);
+  }
+  void End() { m_slots.End(); }
+
+private:
+  SlotSeries m_slots;
+  long m_lineCount;
+  const Failures& m_fail;
+};
+
+/// Keeps the date of each data line, by ParseStationDates' rule.
+class LineDates : public StationLineObserver {
+public:
+  explicit LineDates(std::vector<std::chrono::year_month_day>& into) : m_into(into) {}
+  void Header(const std::string_view (&)[9], const StationDescription&) override {}
+  void DataLine(const DataLineView& data) override {
+    const auto field = [&](int number) {
+      const std::size_t from = data.spaces[number - 2] + 1;
+      return data.text.substr(from, data.spaces[number - 1] - from);
+    };
+    const auto day = CalendarDayOfFields(field(2), field(3), field(4));
+    m_into.push_back(
+        day ? std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{*day}}}
+            : std::chrono::year_month_day{});
+  }
+  void EmptyLine(long, long, std::string_view) override {}
+
+private:
+  std::vector<std::chrono::year_month_day>& m_into;
+};
+
+}  // namespace
+
+StationFileWithDates ReadStationFileInPieces(const std::filesystem::path& path,
+                                             char decimalSeparator, std::size_t pieceBytes) {
+  const std::string name = PathText(path);
+  const Failures fail(name);
+  FileInPieces file(path);
+  pieceBytes = std::max<std::size_t>(pieceBytes, 1);
+  std::string buffer(pieceBytes, '\0');
+
+  // The lines, counted as CountLines counts them.
+  long lineFeeds = 0;
+  char last = '\n';
+  for (std::size_t got; (got = file.Read(buffer.data(), pieceBytes)) > 0;) {
+    lineFeeds += static_cast<long>(std::count(buffer.data(), buffer.data() + got, '\n'));
+    last = buffer[got - 1];
+  }
+  const long lineCount = lineFeeds + (last != '\n' ? 1 : 0);
+  file.Rewind();
+
+  // `text` holds the bytes read and not yet given to the reader; each piece given is whole
+  // lines, but for the file's last line.
+  std::string text;
+  bool atEnd = false;
+  const auto readMore = [&] {
+    const std::size_t kept = text.size();
+    text.resize(kept + pieceBytes);
+    const std::size_t got = file.Read(text.data() + kept, pieceBytes);
+    text.resize(kept + got);
+    atEnd = got < pieceBytes;
+  };
+
+  StationFileWithDates result;
+  StationFile& station = result.station;
+  result.dates.reserve(static_cast<std::size_t>(std::max(lineCount - kHeaderLines, 0L)));
+  LineDates dates(result.dates);
+  // The header: enough bytes for its nine lines, or the whole file when it has fewer.
+  std::size_t headerEnd = 0;
+  for (int lines = 0; lines < kHeaderLines;) {
+    const std::size_t feed = text.find('\n', headerEnd);
+    if (feed != std::string::npos) {
+      headerEnd = feed + 1;
+      ++lines;
+      continue;
+    }
+    if (atEnd) break;
+    readMore();
+  }
+  {
+    LineReader lines(text);
+    std::string_view header[kHeaderLines];
+    ReadHeaderLines(lines, text, header, fail);
+    ReadHeader(header, decimalSeparator, station, fail);
+    dates.Header(header, station);
+    text.erase(0, text.size() - lines.Rest().size());
+  }
+  CountedSlotSeries series(station, lineCount, fail);
+  long next = kHeaderLines;
+  for (;;) {
+    // Whole lines only, unless the file has ended.
+    std::size_t whole = text.size();
+    if (!atEnd) {
+      const std::size_t feed = text.rfind('\n');
+      if (feed == std::string::npos) {
+        readMore();
+        continue;
+      }
+      whole = feed + 1;
+    }
+    bool ended = false;
+    next = ReadDataLines(std::string_view(text).substr(0, whole), station, series, &dates, fail,
+                         next, &ended);
+    text.erase(0, whole);
+    if (ended || atEnd) {
+      // The lines after an empty line are counted, not read.
+      station.lineCount = ended ? lineCount : next;
+      break;
+    }
+    readMore();
+  }
+  if (station.lineCount != lineCount) fail.At(station.lineCount, "file changed while it was read");
+  return result;
 }
 
 std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view bytes,

@@ -93,6 +93,21 @@ StationValues ParseStationValues(std::string_view bytes, const std::string& path
 /// the path and the line of a broken data line.
 std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view bytes,
                                                            const std::string& path);
+
+/// A station file and the dates of its data lines, as ParseStationFile and ParseStationDates
+/// give them.
+struct StationFileWithDates {
+  StationFile station;
+  std::vector<std::chrono::year_month_day> dates;
+};
+
+/// Reads the station file at `path` into what ParseStationFile and ParseStationDates give,
+/// with the same failures, a piece of about `pieceBytes` at a time: the whole file is never
+/// held, so a record of millions of lines takes the room of its values only. The file is read
+/// twice (its lines are counted first); one that changes meanwhile fails.
+StationFileWithDates ReadStationFileInPieces(const std::filesystem::path& path,
+                                             char decimalSeparator,
+                                             std::size_t pieceBytes = std::size_t{1} << 22);
 /// A data line as the reader splits it.
 struct DataLineView {
   long index = 0;                       ///< line index, the first line of the file being 0

@@ -21,19 +21,15 @@
 
 namespace zark {
 
-std::vector<DurationPoint> FlowDurationCurve(std::span<const float> values) {
+FlowDuration FlowDurationCurve(std::span<const float> values) {
   std::vector<float> valid;
-  valid.reserve(values.size());
+  valid.reserve(static_cast<std::size_t>(
+      std::count_if(values.begin(), values.end(), [](float v) { return v != MissingValue; })));
   for (float value : values) {
     if (value != MissingValue) valid.push_back(value);
   }
   std::sort(valid.begin(), valid.end(), std::greater<float>());
-  const double plottingBase = static_cast<double>(valid.size()) + 1;
-  std::vector<DurationPoint> curve(valid.size());
-  for (std::size_t i = 0; i < valid.size(); ++i) {
-    curve[i] = {static_cast<double>(i + 1) / plottingBase, valid[i]};
-  }
-  return curve;
+  return FlowDuration(std::move(valid));
 }
 
 std::optional<RatingFit> FitRatingCurve(std::span<const float> discharge,
@@ -152,16 +148,19 @@ StationPictures MakeStationPictures(StationFile station,
   pictures.flowDuration = FlowDurationCurve(daily.discharge);
   pictures.rating = FitRatingCurve(daily.discharge, daily.concentration);
   // A day holds a value when it is not the missing marker: the same values the charts draw.
-  std::vector<DatedLine> dated;
-  dated.reserve(kept);
-  for (std::size_t k = 0; k < kept; ++k) {
-    dated.push_back(
-        {static_cast<std::int32_t>(daily.days[k].time_since_epoch().count()),
-         static_cast<std::uint8_t>((daily.discharge[k] != MissingValue ? kValidQ : 0) |
-                                   (daily.concentration[k] != MissingValue ? kValidC : 0) |
-                                   (daily.load[k] != MissingValue ? kValidL : 0))});
+  // The days are in order, each once: a byte a day from the first.
+  if (kept > 0) {
+    const long first = daily.days.front().time_since_epoch().count();
+    const long last = daily.days.back().time_since_epoch().count();
+    std::vector<std::uint8_t> values(static_cast<std::size_t>(last - first + 1), 0);
+    for (std::size_t k = 0; k < kept; ++k) {
+      values[static_cast<std::size_t>(daily.days[k].time_since_epoch().count() - first)] =
+          static_cast<std::uint8_t>((daily.discharge[k] != MissingValue ? kValidQ : 0) |
+                                    (daily.concentration[k] != MissingValue ? kValidC : 0) |
+                                    (daily.load[k] != MissingValue ? kValidL : 0));
+    }
+    pictures.completeness = MeasureDailyCompleteness(first, values).years;
   }
-  pictures.completeness = MeasureCompleteness(dated).years;
   pictures.station = std::move(station);
   return pictures;
 }
@@ -197,20 +196,15 @@ StationPictures ParseStationPictures(std::string_view bytes, const std::string& 
 }
 
 StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator) {
-  std::vector<std::chrono::year_month_day> dates;
-  StationFile station;
+  // Read a piece at a time: the file's bytes are never held whole beside the values, which a
+  // record of millions of lines needs the room for.
+  auto [station, dates] = ReadStationFileInPieces(path, decimalSeparator);
+  const bool tooLong = TooLongForStats(dates);
   StationStats stats;
-  bool tooLong = false;
-  {
-    // The file's bytes go before the pictures are made: a long record needs the room.
+  if (!tooLong) {
     const FileBytes bytes = ReadRegularFile(path);
-    const std::string name = PathText(path);
-    station = ParseStationFile(bytes.view(), name, decimalSeparator);
-    dates = ParseStationDates(bytes.view(), name);
-    tooLong = TooLongForStats(dates);
-    if (!tooLong) {
-      stats = ComputeStationStats(ParseStationRecord(bytes.view(), name, decimalSeparator), {});
-    }
+    stats =
+        ComputeStationStats(ParseStationRecord(bytes.view(), PathText(path), decimalSeparator), {});
   }
   StationPictures pictures = MakeStationPictures(std::move(station), dates);
   pictures.stats = std::move(stats);
@@ -272,13 +266,15 @@ StationPictures MakeRecordPictures(const StationRecord& record) {
 std::vector<StationPictures> ReadRecordPictures(const std::filesystem::path& path,
                                                 const RecordOptions& options) {
   std::vector<StationRecord> records;
-  std::string start;  // what the format is recognised by, for a failure
+  std::string start(kRecognitionBytes, '\0');  // what the format is recognised by
   {
-    const FileBytes bytes = ReadRegularFile(path);
-    start = bytes.view().substr(0, kRecognitionBytes);
-    const std::string name = PathText(path);
-    const InputFormat format = RecogniseFormat(bytes.view(), options);
+    // The format from the file's start; the whole file only for the formats read as records.
+    FileInPieces file(path);
+    start.resize(file.Read(start.data(), start.size()));
+    const InputFormat format = RecogniseFormat(start, options);
     if (format != InputFormat::kStation && format != InputFormat::kAuto) {
+      const FileBytes bytes = ReadRegularFile(path);
+      const std::string name = PathText(path);
       RecordOptions known = options;
       known.format = format;
       records = ParseRecords(bytes.view(), name, known);

@@ -31,6 +31,42 @@ struct DurationPoint {
   float value = 0;
 };
 
+/// The flow-duration curve: the valid daily discharges, largest first, point i at the
+/// exceedance probability (i + 1) / (n + 1) (Weibull's plotting position). Only the values are
+/// kept, each point formed when it is asked for: a record of millions of days holds four bytes
+/// a day for its curve, not sixteen.
+class FlowDuration {
+public:
+  class Iterator {
+  public:
+    Iterator(const FlowDuration& curve, std::size_t index) : m_curve(&curve), m_index(index) {}
+    DurationPoint operator*() const { return (*m_curve)[m_index]; }
+    Iterator& operator++() {
+      ++m_index;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+
+  private:
+    const FlowDuration* m_curve;
+    std::size_t m_index;
+  };
+
+  FlowDuration() = default;
+  explicit FlowDuration(std::vector<float> descending) : m_values(std::move(descending)) {}
+
+  std::size_t size() const { return m_values.size(); }
+  bool empty() const { return m_values.empty(); }
+  DurationPoint operator[](std::size_t i) const {
+    return {static_cast<double>(i + 1) / (static_cast<double>(m_values.size()) + 1), m_values[i]};
+  }
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, m_values.size()}; }
+
+private:
+  std::vector<float> m_values;
+};
+
 /// The sediment rating curve C = a · Q^b, fitted by least squares of log10 C on log10 Q.
 struct RatingFit {
   double a = 0;
@@ -46,7 +82,7 @@ struct RatingFit {
 struct StationPictures {
   StationFile station;  ///< as the reader gives it, series in file order
   DailyValues daily;
-  std::vector<DurationPoint> flowDuration;
+  FlowDuration flowDuration;
   /// Data lines whose date is no calendar day: left out of every chart, counted in a note.
   long linesWithoutDate = 0;
   std::optional<RatingFit> rating;  ///< none with fewer than two distinct discharges to fit
@@ -67,7 +103,7 @@ inline constexpr long kMostStatsDays = 1000 * 366;
 
 /// The flow-duration curve of the valid values of `values`: in descending order of value, the
 /// value of rank i (from 1) of n at exceedance i / (n + 1), the Weibull plotting position.
-std::vector<DurationPoint> FlowDurationCurve(std::span<const float> values);
+FlowDuration FlowDurationCurve(std::span<const float> values);
 
 /// Fits C = a · Q^b over the days where both are valid and above zero; `discharge` and
 /// `concentration` hold one value a day. None when fewer than two such days or all of their

@@ -3,6 +3,7 @@
 // curves made exactly as a · Q^b, and a scatter whose residuals are known.
 
 #include "station_pictures.h"
+#include "station_file.h"
 
 #include "engine_failure.h"
 #include "number_text.h"
@@ -227,6 +228,58 @@ TEST_F(ReadStationPicturesOnDisk, FailsWithTheFileTheLineAndTheReason) {
       EXPECT_EQ(failure.path(), path.string());
       EXPECT_EQ(failure.line(), c.line);
       EXPECT_EQ(failure.reason(), c.reason);
+    }
+  }
+}
+
+TEST_F(ReadStationPicturesOnDisk, AFileReadInPiecesIsTheFileReadWhole) {
+  // Lines cut anywhere by the pieces: CRLF ends, a last line without its end, an empty line
+  // with lines after it, a year that changes, a line longer than a piece, a value written
+  // in general form, dates that are no calendar day; and the failures of broken files.
+  const std::string longName(300, 'N');
+  const std::string good[] = {
+      StationHeader() + DatedLine(1999, 12, 31, "1.5", "2", "0.26") +
+          DatedLine(2000, 1, 1, "-99", "2", "-99") + DatedLine(2000, 2, 30, "1E2", "3", "4"),
+      StationHeader(longName) + DatedLine(2000, 1, 1, "1", "2", "3") + "\r\n" + "after\n\n",
+      StationHeader() + DatedLine(2000, 13, 1, "1", "2", "3") + "7 2000 1 2 5 6 0 7.25 ",
+      StationHeader(),
+  };
+  const std::string broken[] = {
+      StationHeader() + DatedLine(2000, 1, 1, "1", "2", "3") + "7 2000 1 2 1 2 0 3\r\n",
+      "only\nfour\nheader\nlines\n",
+      StationHeader() + DatedLine(2000, 1, 1, "1", "2", "3") + "7 2000 1 2 1e999 2 0 3 \n",
+  };
+  for (const std::string& bytes : good) {
+    const auto path = Write("s.txt", bytes);
+    const StationFile whole = ParseStationFile(bytes, path.string(), '.');
+    const auto dates = ParseStationDates(bytes, path.string());
+    for (const std::size_t piece : {1, 2, 7, 64, 1 << 22}) {
+      const StationFileWithDates read = ReadStationFileInPieces(path, '.', piece);
+      const StationFile& station = read.station;
+      EXPECT_EQ(station.nameText, whole.nameText);
+      EXPECT_EQ(station.areaText, whole.areaText);
+      EXPECT_EQ(station.lineCount, whole.lineCount) << piece;
+      EXPECT_EQ(station.dataLineCount, whole.dataLineCount) << piece;
+      EXPECT_EQ(station.firstYear, whole.firstYear);
+      EXPECT_EQ(station.lastYear, whole.lastYear);
+      EXPECT_EQ(station.q, whole.q) << piece;
+      EXPECT_EQ(station.c, whole.c) << piece;
+      EXPECT_EQ(station.l, whole.l) << piece;
+      EXPECT_EQ(read.dates, dates) << piece;
+    }
+  }
+  for (const std::string& bytes : broken) {
+    const auto path = Write("s.txt", bytes);
+    const std::string reason = testing::ReasonOf([&] { ParseStationFile(bytes, "s", '.'); });
+    ASSERT_FALSE(reason.empty());
+    for (const std::size_t piece : {1, 5, 1 << 22}) {
+      try {
+        ReadStationFileInPieces(path, '.', piece);
+        ADD_FAILURE() << "no failure for " << reason;
+      } catch (const EngineFailure& failure) {
+        EXPECT_EQ(failure.reason(), reason) << piece;
+        EXPECT_EQ(failure.path(), path.string());
+      }
     }
   }
 }

@@ -35,6 +35,8 @@ bool StatusOfPath(const std::filesystem::path& path, FileStatus& status);
 bool MayWrite(const std::filesystem::path& path);
 
 long ReadSome(int descriptor, char* into, std::size_t size);
+/// Puts an open file's position back at its start.
+bool SeekToStart(int descriptor);
 long WriteSome(int descriptor, const char* bytes, std::size_t size);
 /// Bytes written go out as they are (no line ends changed).
 void WriteBytesAsTheyAre(int descriptor);

@@ -66,6 +66,10 @@ long ReadSome(int descriptor, char* into, std::size_t size) {
   return read(descriptor, into, size);
 }
 
+bool SeekToStart(int descriptor) {
+  return lseek(descriptor, 0, SEEK_SET) == 0;
+}
+
 long WriteSome(int descriptor, const char* bytes, std::size_t size) {
   return write(descriptor, bytes, size);
 }

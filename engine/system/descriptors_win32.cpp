@@ -65,6 +65,10 @@ long ReadSome(int descriptor, char* into, std::size_t size) {
   return _read(descriptor, into, Chunk(size));
 }
 
+bool SeekToStart(int descriptor) {
+  return _lseeki64(descriptor, 0, SEEK_SET) == 0;
+}
+
 long WriteSome(int descriptor, const char* bytes, std::size_t size) {
   return _write(descriptor, bytes, Chunk(size));
 }

@@ -11,6 +11,7 @@
 #include "daily_series.h"
 
 #include "calendar.h"
+#include "field_split.h"
 #include "number_text.h"
 #include "station_file.h"
 #include "text_encoding.h"
@@ -69,7 +70,8 @@ public:
     const std::string_view year = field(2);
     const int month = PlainDigits(field(3));
     const int day = PlainDigits(field(4));
-    const bool sameYear = SameText(year, m_yearText);
+    // Both are fields of data lines with fields after them, or kNoYear: eight bytes can be read.
+    const bool sameYear = SameShortText(year, m_yearText);
     if (sameYear && m_year > 0 && month >= 1 && month <= 12 && day >= 1) {
       if (month != m_month) {
         m_month = month;
@@ -101,29 +103,13 @@ public:
 
 private:
   std::vector<SeriesLine>& m_into;
-  /// Whether two year texts are the same. Each is a field of a data line, which has at least
-  /// eight fields, or kNoYear: eight bytes can be read from either, and a short text is
-  /// compared as one machine word.
-  static bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.size() > 8) return a == b;
-    std::uint64_t wordA;
-    std::uint64_t wordB;
-    std::memcpy(&wordA, a.data(), sizeof wordA);
-    std::memcpy(&wordB, b.data(), sizeof wordB);
-    const std::uint64_t used =
-        a.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * a.size())) - 1;
-    if constexpr (std::endian::native == std::endian::little) return ((wordA ^ wordB) & used) == 0;
-    return a == b;
-  }
-
   /// No field holds a line end: the first year is read.
   static constexpr char kNoYear[8] = {'\n'};
   std::string_view m_yearText{kNoYear, 1};
-  long m_year = 0;                    ///< of m_yearText; 0 when it is no year from 1 to 9999
-  int m_month = 0;                    ///< of the line before in m_year, 0 for none yet
-  int m_monthDays = 0;                ///< days of m_month
-  long m_monthStart = 0;              ///< day number of its first day
+  long m_year = 0;        ///< of m_yearText; 0 when it is no year from 1 to 9999
+  int m_month = 0;        ///< of the line before in m_year, 0 for none yet
+  int m_monthDays = 0;    ///< days of m_month
+  long m_monthStart = 0;  ///< day number of its first day
 };
 
 }  // namespace

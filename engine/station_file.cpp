@@ -26,6 +26,7 @@
 
 #include "daily_series.h"
 #include "engine_failure.h"
+#include "field_split.h"
 #include "file_access.h"
 #include "number_text.h"
 #include "simd/byte_masks.h"
@@ -173,22 +174,6 @@ private:
   std::size_t m_count = 0;
   ByteMasks m_masks[kStretch];
 };
-
-/// Whether two year texts of data lines are the same. Each begins with the first of at least
-/// eight spaces of its line, so its first eight bytes lie within the line and a short text is
-/// compared as one machine word.
-inline bool SameYearText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (a.size() > 8) return a == b;
-  std::uint64_t wordA;
-  std::uint64_t wordB;
-  std::memcpy(&wordA, a.data(), sizeof wordA);
-  std::memcpy(&wordB, b.data(), sizeof wordB);
-  const std::uint64_t used =
-      a.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * a.size())) - 1;
-  if constexpr (std::endian::native == std::endian::little) return ((wordA ^ wordB) & used) == 0;
-  return a == b;
-}
 
 /// Builds failures for one file, with line numbers from 1.
 class Failures {
@@ -530,7 +515,8 @@ ZARK_INLINE_ALWAYS long ReadDataLines(std::string_view rest, StationDescription&
     // Days of a year share its text: it is read, and the period widened, once per year. The
     // numbers of the line come before its year.
     const std::string_view yearText = field(2);
-    const bool newYear = !SameYearText(yearText, lastYearText);
+    // Each begins with the first of at least eight spaces of its line: eight bytes can be read.
+    const bool newYear = !SameShortText(yearText, lastYearText);
     const std::optional<double> value = newYear ? NumberFromText(yearText) : year;
     pending.Add(k, {field(5), field(6), field(8)}, end, line, value.value_or(0));
     if (newYear) {

@@ -260,16 +260,12 @@ std::optional<double> BaseflowIndexIh(std::span<const double> q) {
   const long days = static_cast<long>(q.size());
   std::vector<Minimum> blocks;
   for (long start = 0; start < days; start += kBlockDays) {
-    // Without a branch on the values: which day holds a block's least flow is a poor guess.
-    double value = 0;
-    long day = -1;
+    Minimum least;
     for (long k = start; k < std::min(days, start + kBlockDays); ++k) {
-      const double next = q[static_cast<std::size_t>(k)];
-      const bool take = day < 0 ? !std::isnan(next) : next < value;
-      value = take ? next : value;
-      day = take ? k : day;
+      const double value = q[static_cast<std::size_t>(k)];
+      if (!std::isnan(value) && (least.day < 0 || value < least.value)) least = {value, k};
     }
-    blocks.push_back({value, day});
+    blocks.push_back(least);
   }
   std::vector<Minimum> turning;
   for (std::size_t b = 1; b + 1 < blocks.size(); ++b) {

@@ -6,9 +6,9 @@
 #include "daily_series.h"
 #include "engine_failure.h"
 #include "file_access.h"
-#include "path_text.h"
+#include "system/path_text.h"
 #include "record_formats.h"
-#include "regional_settings.h"
+#include "system/regional_settings.h"
 #include "station_checks.h"
 #include "table_runs.h"
 

@@ -7,9 +7,9 @@
 #include "number_text.h"
 
 #include "memory_reuse.h"
-#include "system/path_text.h"
 #include "program_arguments.h"
 #include "result_file.h"
+#include "system/path_text.h"
 #include "system/standard_streams.h"
 
 #include <CLI/CLI.hpp>

@@ -11,8 +11,8 @@
 // was not, 2 for a usage error.
 
 #include "command_line.h"
-#include "system/path_text.h"
 #include "stats_run.h"
+#include "system/path_text.h"
 
 #include <CLI/CLI.hpp>
 

@@ -15,8 +15,8 @@
 #include "ordered_jobs.h"
 #include "own_files.h"
 #include "path_identity.h"
-#include "system/path_text.h"
 #include "result_file.h"
+#include "system/path_text.h"
 
 #include <algorithm>
 #include <cctype>

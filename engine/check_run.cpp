@@ -9,8 +9,8 @@
 #include "file_access.h"
 #include "ordered_jobs.h"
 #include "own_files.h"
-#include "system/path_text.h"
 #include "result_file.h"
+#include "system/path_text.h"
 
 namespace zark {
 

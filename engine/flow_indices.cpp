@@ -4,9 +4,9 @@
 
 #include "flow_indices.h"
 
-#include "simd/cpu_clones.h"
 #include "exact_sums.h"
 #include "selection.h"
+#include "simd/cpu_clones.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include "inputs.h"
 
-#include "system/path_text.h"
 #include "result_file.h"
+#include "system/path_text.h"
 
 #include <filesystem>
 

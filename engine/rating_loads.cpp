@@ -24,8 +24,8 @@
 
 #include "rating_loads.h"
 
-#include "simd/cpu_clones.h"
 #include "exact_sums.h"
+#include "simd/cpu_clones.h"
 
 #include <algorithm>
 #include <cmath>

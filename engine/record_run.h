@@ -7,9 +7,9 @@
 #include "file_access.h"
 #include "ordered_jobs.h"
 #include "own_files.h"
-#include "system/path_text.h"
 #include "record_formats.h"
 #include "result_file.h"
+#include "system/path_text.h"
 
 #include <filesystem>
 #include <optional>

@@ -11,10 +11,10 @@
 #include "inputs.h"
 #include "ordered_jobs.h"
 #include "own_files.h"
-#include "system/path_text.h"
 #include "research_statistics.h"
 #include "stats_run.h"
 #include "summary_formats.h"
+#include "system/path_text.h"
 
 #include <charconv>
 #include <limits>

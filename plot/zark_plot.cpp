@@ -18,11 +18,11 @@
 #include "file_access.h"
 #include "ordered_jobs.h"
 #include "path_identity.h"
-#include "system/path_text.h"
 #include "result_file.h"
 #include "station_charts.h"
 #include "station_pictures.h"
 #include "svg_picture.h"
+#include "system/path_text.h"
 
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine_failure.h"
-#include "system/path_text.h"
 #include "station_text.h"
+#include "system/path_text.h"
 
 #include <gtest/gtest.h>
 

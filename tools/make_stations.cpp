@@ -20,8 +20,8 @@
 
 #include "command_line.h"
 #include "engine_failure.h"
-#include "system/path_text.h"
 #include "result_file.h"
+#include "system/path_text.h"
 
 #include <CLI/CLI.hpp>
 

@@ -7,8 +7,8 @@
 #include "frame.h"
 #include "info_window.h"
 #include "native_path.h"
-#include "system/regional_settings.h"
 #include "station_window.h"
+#include "system/regional_settings.h"
 #include "twips.h"
 #include "window_fonts.h"
 

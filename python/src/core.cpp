@@ -7,10 +7,10 @@
 #include "daily_series.h"
 #include "engine_failure.h"
 #include "file_access.h"
-#include "system/path_text.h"
 #include "record_formats.h"
-#include "system/regional_settings.h"
 #include "station_checks.h"
+#include "system/path_text.h"
+#include "system/regional_settings.h"
 #include "table_runs.h"
 
 #include <pybind11/numpy.h>

@@ -190,7 +190,7 @@ DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> fro
   series.q.assign(days, kNoValue);
   series.c.assign(days, kNoValue);
   series.l.assign(days, kNoValue);
-  std::vector<bool> taken(days, false);
+  std::vector<std::uint8_t> taken(days, 0);
   series.codes = record.codes;
   if (record.codes.size() > 1) series.dayCodes.assign(days, 0);
   for (const SeriesLine& line : record.lines) {
@@ -200,7 +200,7 @@ DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> fro
       ++series.repeatedDates;
       continue;
     }
-    taken[k] = true;
+    taken[k] = 1;
     series.q[k] = line.q;
     series.c[k] = line.c;
     series.l[k] = line.l;

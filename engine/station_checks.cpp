@@ -34,10 +34,12 @@
 
 #include "calendar.h"
 #include "engine_failure.h"
+#include "file_access.h"
 #include "number_text.h"
 #include "rdb_series.h"
 #include "series_statistics.h"
 #include "station_file.h"
+#include "system/path_text.h"
 
 #include <algorithm>
 #include <array>
@@ -358,8 +360,12 @@ public:
     });
   }
 
+  void LineCount(long lines) override {
+    m_dated.reserve(static_cast<std::size_t>(std::max(lines - 9, 0L)));
+  }
+
   /// The checks and completeness of the lines seen.
-  StationCheck Result(const StationFile& station) {
+  StationCheck Result(const StationDescription& station) {
     return CheckOf(std::string(TrimBlanks(station.idText)), m_log, m_dated);
   }
 
@@ -680,9 +686,41 @@ StationCheck CheckStationFile(std::string_view bytes, const std::string& path,
   return checker.Result(station);
 }
 
+StationCheck CheckStationFileInPieces(const std::filesystem::path& path, char decimalSeparator,
+                                      std::size_t pieceBytes) {
+  Checker checker(decimalSeparator);
+  const StationDescription station =
+      ReadStationDescriptionInPieces(path, decimalSeparator, checker, pieceBytes);
+  if (checker.ValuesNearOverflow()) {
+    // Only the summary's statistics tell whether it refuses these values: they need them all.
+    StationFile values = ReadStationFileInPieces(path, decimalSeparator, pieceBytes).station;
+    ComputeSeriesSummary(values, PathText(path), decimalSeparator);
+  }
+  return checker.Result(station);
+}
+
 }  // namespace zark
 
 namespace zark {
+
+std::vector<StationCheck> CheckFileInPieces(const std::filesystem::path& path,
+                                            const RecordOptions& options) {
+  std::string start(kRecognitionBytes, '\0');
+  {
+    FileInPieces file(path);
+    start.resize(file.Read(start.data(), start.size()));
+  }
+  const InputFormat format = RecogniseFormat(start, options);
+  if (format == InputFormat::kStation || format == InputFormat::kAuto) {
+    try {
+      return {CheckStationFileInPieces(path, options.decimalSeparator)};
+    } catch (const EngineFailure& failure) {
+      throw UnrecognisedFailure(failure, start, options);
+    }
+  }
+  const FileBytes bytes = ReadRegularFile(path);
+  return CheckFileRecords(bytes.view(), PathText(path), options);
+}
 
 std::vector<StationCheck> CheckFileRecords(std::string_view bytes, const std::string& path,
                                            const RecordOptions& options) {

@@ -4,6 +4,7 @@
 #include "completeness.h"
 #include "record_formats.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,17 @@ StationCheck CheckRecord(const StationRecord& record, InputFormat format);
 /// file that cannot be read (UnrecognisedFailure for one of no known format).
 std::vector<StationCheck> CheckFileRecords(std::string_view bytes, const std::string& path,
                                            const RecordOptions& options);
+
+/// CheckStationFile of the station file at `path`, read a piece of about `pieceBytes` at a time
+/// (ReadStationDescriptionInPieces) instead of whole: a record of millions of lines is checked
+/// in the room of its per-line dates and warnings.
+StationCheck CheckStationFileInPieces(const std::filesystem::path& path, char decimalSeparator,
+                                      std::size_t pieceBytes = std::size_t{1} << 20);
+
+/// CheckFileRecords of the file at `path`: a station file checked in pieces, a file of another
+/// format read whole.
+std::vector<StationCheck> CheckFileInPieces(const std::filesystem::path& path,
+                                            const RecordOptions& options);
 
 /// "PATH:LINE: warning: message [kind]".
 std::string FormatWarning(const std::string& path, const StationWarning& warning);

@@ -639,23 +639,101 @@ private:
 
 }  // namespace
 
-StationFileWithDates ReadStationFileInPieces(const std::filesystem::path& path,
-                                             char decimalSeparator, std::size_t pieceBytes) {
+namespace {
+
+/// Shows another observer the header and the data lines; holds back the empty line that ends
+/// the data, whose lines after it a reader in pieces has yet to look through.
+class HeldEmptyLine : public StationLineObserver {
+public:
+  explicit HeldEmptyLine(StationLineObserver& observer) : m_observer(observer) {}
+  void Header(const std::string_view (&lines)[9], const StationDescription& station) override {
+    m_observer.Header(lines, station);
+  }
+  void DataLine(const DataLineView& line) override { m_observer.DataLine(line); }
+  void LineCount(long lines) override { m_observer.LineCount(lines); }
+  void EmptyLine(long index, long, std::string_view rest) override {
+    m_index = index;
+    m_rest = rest;
+  }
+  long index() const { return m_index; }
+  /// The bytes after the empty line in the piece it was met in.
+  std::string_view rest() const { return m_rest; }
+
+private:
+  StationLineObserver& m_observer;
+  long m_index = 0;
+  std::string_view m_rest;
+};
+
+/// The lines after an empty line, taken a piece of bytes at a time: counted as CountLines
+/// counts them, and the first that holds text kept (up to 256 bytes of it).
+class AfterEmptyLine {
+public:
+  void Take(std::string_view bytes) {
+    for (const char ch : bytes) {
+      m_any = true;
+      m_last = ch;
+      if (ch == '\n') {
+        ++m_feeds;
+        EndLine();
+        continue;
+      }
+      if (!m_found && m_line.size() < 256) m_line.push_back(ch);
+      ++m_length;
+    }
+  }
+  long Count() const { return m_feeds + (m_any && m_last != '\n' ? 1 : 0); }
+  std::string FirstWithText() {
+    if (m_any && m_last != '\n') EndLine();
+    return m_found ? m_line : std::string();
+  }
+
+private:
+  void EndLine() {
+    const bool text = m_length > 1 || (m_length == 1 && m_line.back() != '\r');
+    if (!m_found && text) {
+      m_found = true;
+    } else if (!m_found) {
+      m_line.clear();
+    }
+    m_length = 0;
+  }
+
+  long m_feeds = 0;
+  bool m_any = false;
+  char m_last = '\n';
+  bool m_found = false;
+  std::string m_line;
+  std::size_t m_length = 0;  ///< of the line being taken
+};
+
+/// Reads the station file at `path` a piece of about `pieceBytes` at a time, as the whole-file
+/// readers read it: the lines are counted first, then `makeSeries(lineCount)` makes the series
+/// that takes the values and `observer` is shown the header and each line. Of the lines after
+/// an empty line, which are not read, the observer is shown those up to the first that holds
+/// text (its count of them counts all). A file that changes between the two readings fails.
+template <typename MakeSeries>
+void ReadInPieces(const std::filesystem::path& path, char decimalSeparator, std::size_t pieceBytes,
+                  StationDescription& station, MakeSeries&& makeSeries,
+                  StationLineObserver& observer) {
   const std::string name = PathText(path);
   const Failures fail(name);
   FileInPieces file(path);
   pieceBytes = std::max<std::size_t>(pieceBytes, 1);
-  std::string buffer(pieceBytes, '\0');
 
   // The lines, counted as CountLines counts them.
-  long lineFeeds = 0;
-  char last = '\n';
-  for (std::size_t got; (got = file.Read(buffer.data(), pieceBytes)) > 0;) {
-    lineFeeds += static_cast<long>(std::count(buffer.data(), buffer.data() + got, '\n'));
-    last = buffer[got - 1];
+  long lineCount = 0;
+  {
+    std::string buffer(pieceBytes, '\0');
+    char last = '\n';
+    for (std::size_t got; (got = file.Read(buffer.data(), pieceBytes)) > 0;) {
+      lineCount += static_cast<long>(std::count(buffer.data(), buffer.data() + got, '\n'));
+      last = buffer[got - 1];
+    }
+    lineCount += last != '\n' ? 1 : 0;
   }
-  const long lineCount = lineFeeds + (last != '\n' ? 1 : 0);
   file.Rewind();
+  observer.LineCount(lineCount);
 
   // `text` holds the bytes read and not yet given to the reader; each piece given is whole
   // lines, but for the file's last line.
@@ -669,31 +747,29 @@ StationFileWithDates ReadStationFileInPieces(const std::filesystem::path& path,
     atEnd = got < pieceBytes;
   };
 
-  StationFileWithDates result;
-  StationFile& station = result.station;
-  result.dates.reserve(static_cast<std::size_t>(std::max(lineCount - kHeaderLines, 0L)));
-  LineDates dates(result.dates);
   // The header: enough bytes for its nine lines, or the whole file when it has fewer.
-  std::size_t headerEnd = 0;
-  for (int lines = 0; lines < kHeaderLines;) {
-    const std::size_t feed = text.find('\n', headerEnd);
+  for (std::size_t from = 0, lines = 0; lines < kHeaderLines;) {
+    const std::size_t feed = text.find('\n', from);
     if (feed != std::string::npos) {
-      headerEnd = feed + 1;
+      from = feed + 1;
       ++lines;
-      continue;
+    } else if (atEnd) {
+      break;
+    } else {
+      readMore();
     }
-    if (atEnd) break;
-    readMore();
   }
   {
     LineReader lines(text);
     std::string_view header[kHeaderLines];
     ReadHeaderLines(lines, text, header, fail);
     ReadHeader(header, decimalSeparator, station, fail);
-    dates.Header(header, station);
+    observer.Header(header, station);
     text.erase(0, text.size() - lines.Rest().size());
   }
-  CountedSlotSeries series(station, lineCount, fail);
+
+  auto series = makeSeries(lineCount, fail);
+  HeldEmptyLine held(observer);
   long next = kHeaderLines;
   for (;;) {
     // Whole lines only, unless the file has ended.
@@ -707,18 +783,62 @@ StationFileWithDates ReadStationFileInPieces(const std::filesystem::path& path,
       whole = feed + 1;
     }
     bool ended = false;
-    next = ReadDataLines(std::string_view(text).substr(0, whole), station, series, &dates, fail,
+    next = ReadDataLines(std::string_view(text).substr(0, whole), station, series, &held, fail,
                          next, &ended);
-    text.erase(0, whole);
-    if (ended || atEnd) {
-      // The lines after an empty line are counted, not read.
-      station.lineCount = ended ? lineCount : next;
-      break;
+    if (!ended) {
+      text.erase(0, whole);
+      if (atEnd) break;
+      readMore();
+      continue;
     }
-    readMore();
+    // The lines after the empty line, which are not read: those of this piece and the rest of
+    // the file, counted, and looked through for the first that holds text (a line that is
+    // more than one CR), which is what the observer is shown of them.
+    AfterEmptyLine lines;
+    lines.Take(held.rest());
+    lines.Take(std::string_view(text).substr(whole));
+    while (!atEnd) {
+      text.assign(pieceBytes, '\0');
+      const std::size_t got = file.Read(text.data(), pieceBytes);
+      text.resize(got);
+      atEnd = got < pieceBytes;
+      lines.Take(text);
+    }
+    const long linesAfter = lines.Count();
+    const std::string shown = lines.FirstWithText();
+    observer.EmptyLine(held.index(), linesAfter, shown);
+    next = held.index() + 1 + linesAfter;
+    break;
   }
-  if (station.lineCount != lineCount) fail.At(station.lineCount, "file changed while it was read");
+  station.lineCount = next;
+  if (next != lineCount) fail.At(next, "file changed while it was read");
+}
+
+}  // namespace
+
+StationFileWithDates ReadStationFileInPieces(const std::filesystem::path& path,
+                                             char decimalSeparator, std::size_t pieceBytes) {
+  StationFileWithDates result;
+  LineDates dates(result.dates);
+  ReadInPieces(
+      path, decimalSeparator, pieceBytes, result.station,
+      [&](long lineCount, const Failures& fail) {
+        result.dates.reserve(static_cast<std::size_t>(std::max(lineCount - kHeaderLines, 0L)));
+        return CountedSlotSeries(result.station, lineCount, fail);
+      },
+      dates);
   return result;
+}
+
+StationDescription ReadStationDescriptionInPieces(const std::filesystem::path& path,
+                                                  char decimalSeparator,
+                                                  StationLineObserver& observer,
+                                                  std::size_t pieceBytes) {
+  StationDescription station;
+  ReadInPieces(
+      path, decimalSeparator, pieceBytes, station, [](long, const Failures&) { return NoSeries(); },
+      observer);
+  return station;
 }
 
 std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view bytes,

@@ -93,21 +93,6 @@ StationValues ParseStationValues(std::string_view bytes, const std::string& path
 /// the path and the line of a broken data line.
 std::vector<std::chrono::year_month_day> ParseStationDates(std::string_view bytes,
                                                            const std::string& path);
-
-/// A station file and the dates of its data lines, as ParseStationFile and ParseStationDates
-/// give them.
-struct StationFileWithDates {
-  StationFile station;
-  std::vector<std::chrono::year_month_day> dates;
-};
-
-/// Reads the station file at `path` into what ParseStationFile and ParseStationDates give,
-/// with the same failures, a piece of about `pieceBytes` at a time: the whole file is never
-/// held, so a record of millions of lines takes the room of its values only. The file is read
-/// twice (its lines are counted first); one that changes meanwhile fails.
-StationFileWithDates ReadStationFileInPieces(const std::filesystem::path& path,
-                                             char decimalSeparator,
-                                             std::size_t pieceBytes = std::size_t{1} << 22);
 /// A data line as the reader splits it.
 struct DataLineView {
   long index = 0;                       ///< line index, the first line of the file being 0
@@ -136,6 +121,9 @@ public:
   /// The empty line at `index` that ends the data; `rest` holds the `linesAfter` lines after it,
   /// which are not read.
   virtual void EmptyLine(long index, long linesAfter, std::string_view rest) = 0;
+  /// The number of lines of the file, before any is shown, where a reader knows it first (one
+  /// that reads in pieces): room for what is kept of each can be made at once.
+  virtual void LineCount(long /*lines*/) {}
 };
 
 /// ParseStationFile that shows each line it reads to `observer`. It reads and fails exactly
@@ -147,5 +135,29 @@ StationFile ParseStationFile(std::string_view bytes, const std::string& path, ch
 /// It reads and fails exactly as ParseStationFile does.
 StationDescription ParseStationDescription(std::string_view bytes, const std::string& path,
                                            char decimalSeparator, StationLineObserver& observer);
+
+/// A station file and the dates of its data lines, as ParseStationFile and ParseStationDates
+/// give them.
+struct StationFileWithDates {
+  StationFile station;
+  std::vector<std::chrono::year_month_day> dates;
+};
+
+/// Reads the station file at `path` into what ParseStationFile and ParseStationDates give,
+/// with the same failures, a piece of about `pieceBytes` at a time: the whole file is never
+/// held, so a record of millions of lines takes the room of its values only. The file is read
+/// twice (its lines are counted first); one that changes meanwhile fails.
+StationFileWithDates ReadStationFileInPieces(const std::filesystem::path& path,
+                                             char decimalSeparator,
+                                             std::size_t pieceBytes = std::size_t{1} << 20);
+
+/// ParseStationDescription of the station file at `path`, read in pieces as
+/// ReadStationFileInPieces reads it, showing `observer` the header and each line. Of the lines
+/// after an empty line, which are not read, the observer is shown the first that holds text, if
+/// any (`linesAfter` counts them all).
+StationDescription ReadStationDescriptionInPieces(const std::filesystem::path& path,
+                                                  char decimalSeparator,
+                                                  StationLineObserver& observer,
+                                                  std::size_t pieceBytes = std::size_t{1} << 20);
 
 }  // namespace zark

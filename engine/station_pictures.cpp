@@ -145,6 +145,10 @@ StationPictures MakeStationPictures(StationFile station,
     daily.load.push_back(station.l[9 + i]);
   }
 
+  // The series are let go now that the daily values hold them.
+  station.q = {};
+  station.c = {};
+  station.l = {};
   pictures.flowDuration = FlowDurationCurve(daily.discharge);
   pictures.rating = FitRatingCurve(daily.discharge, daily.concentration);
   // A day holds a value when it is not the missing marker: the same values the charts draw.
@@ -195,10 +199,20 @@ StationPictures ParseStationPictures(std::string_view bytes, const std::string& 
   return pictures;
 }
 
-StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator) {
+StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator,
+                                    bool withSummary) {
   // Read a piece at a time: the file's bytes are never held whole beside the values, which a
   // record of millions of lines needs the room for.
   auto [station, dates] = ReadStationFileInPieces(path, decimalSeparator);
+  std::optional<SeriesSummary> summary;
+  std::optional<EngineFailure> summaryFailure;
+  if (withSummary) {
+    try {
+      summary = ComputeSeriesSummary(station, PathText(path), decimalSeparator);
+    } catch (const EngineFailure& failure) {
+      summaryFailure = failure;
+    }
+  }
   const bool tooLong = TooLongForStats(dates);
   StationStats stats;
   if (!tooLong) {
@@ -209,6 +223,8 @@ StationPictures ReadStationPictures(const std::filesystem::path& path, char deci
   StationPictures pictures = MakeStationPictures(std::move(station), dates);
   pictures.stats = std::move(stats);
   pictures.statsLeftOut = tooLong;
+  pictures.summary = summary;
+  pictures.summaryFailure = std::move(summaryFailure);
   return pictures;
 }
 
@@ -264,7 +280,7 @@ StationPictures MakeRecordPictures(const StationRecord& record) {
 }
 
 std::vector<StationPictures> ReadRecordPictures(const std::filesystem::path& path,
-                                                const RecordOptions& options) {
+                                                const RecordOptions& options, bool withSummary) {
   std::vector<StationRecord> records;
   std::string start(kRecognitionBytes, '\0');  // what the format is recognised by
   {
@@ -284,7 +300,7 @@ std::vector<StationPictures> ReadRecordPictures(const std::filesystem::path& pat
   if (records.empty()) {
     // A station file: read again by its own reader, which needs no copy of the values.
     try {
-      pictures.push_back(ReadStationPictures(path, options.decimalSeparator));
+      pictures.push_back(ReadStationPictures(path, options.decimalSeparator, withSummary));
     } catch (const EngineFailure& failure) {
       throw UnrecognisedFailure(failure, start, options);
     }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "completeness.h"
+#include "engine_failure.h"
 #include "record_formats.h"
+#include "series_statistics.h"
 #include "station_file.h"
 #include "station_stats.h"
 
@@ -80,7 +82,9 @@ struct RatingFit {
 
 /// Everything the pictures of one station show.
 struct StationPictures {
-  StationFile station;  ///< as the reader gives it, series in file order
+  /// As the reader gives it, without its series once the daily values are made of them: a
+  /// long record's values are held once.
+  StationFile station;
   DailyValues daily;
   FlowDuration flowDuration;
   /// Data lines whose date is no calendar day: left out of every chart, counted in a note.
@@ -93,6 +97,10 @@ struct StationPictures {
   /// need more memory than a picture may take.
   StationStats stats;
   bool statsLeftOut = false;
+  /// The summary's statistics of a station file, when they were asked for (the station
+  /// window's row of the summary), or why the summary refuses the file.
+  std::optional<SeriesSummary> summary;
+  std::optional<EngineFailure> summaryFailure;
   /// Whether the data are a station file's, which the summary reads; a record of another
   /// format has a header but no series in `station`.
   bool fromStationFile = true;
@@ -123,11 +131,14 @@ StationPictures MakeRecordPictures(const StationRecord& record);
 /// of each of its records: one for a station file, one per site of an RDB file. Throws
 /// EngineFailure as the readers do.
 std::vector<StationPictures> ReadRecordPictures(const std::filesystem::path& path,
-                                                const RecordOptions& options);
+                                                const RecordOptions& options,
+                                                bool withSummary = false);
 
-/// Reads a station file and makes its picture data, with its statistics. Throws EngineFailure as
-/// the reader does.
-StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator);
+/// Reads a station file and makes its picture data, with its statistics, and with the
+/// summary's statistics when `withSummary` (formed from the series before they are let go).
+/// Throws EngineFailure as the reader does.
+StationPictures ReadStationPictures(const std::filesystem::path& path, char decimalSeparator,
+                                    bool withSummary = false);
 
 /// The same, from the file's bytes; `path` names the file in failures.
 StationPictures ParseStationPictures(std::string_view bytes, const std::string& path,

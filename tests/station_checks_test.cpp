@@ -391,6 +391,55 @@ TEST(StationChecks, TheReaderReadsAlikeWithTheChecksWatching) {
   EXPECT_EQ(recorder.empty, (std::pair<long, long>{29, 9}));
 }
 
+class StationChecksOnDisk : public testing::TempDirTest {};
+
+TEST_F(StationChecksOnDisk, AFileCheckedInPiecesIsTheFileCheckedWhole) {
+  // Warnings of every line kind, an empty line followed by lines of text, by blank lines only
+  // or by CR-only lines, a last line without its end; and files the summary refuses.
+  std::vector<std::string> lines = Days(kJan1, 40);
+  lines[3] = Day(kJan1 + 3, "12abc", "-5", "7");
+  lines[7] = Day(kJan1 + 9);
+  lines[8] = Day(kJan1 + 5, "1", "2", "99");
+  std::vector<std::string> files = {File(lines)};
+  for (const char* after : {"text after", "", "\r", "\r\r"}) {
+    std::vector<std::string> ended = lines;
+    ended[30] = "";
+    ended.insert(ended.begin() + 31, {"", after, ""});
+    files.push_back(File(ended));
+  }
+  files.push_back(File(lines).substr(0, File(lines).size() - 2));
+  const std::string huge = "GAUGE7 2001 1 1 3E38 100 0 1 ";
+  files.push_back(File({huge, huge, huge}));
+  files.push_back(StationHeader() + "1 2001 1 1 10 100 0 86.4\r\n");
+  files.push_back(StationHeader().substr(0, 40));
+  const auto described = [](const StationCheck& check) {
+    std::string text =
+        check.stationId + " " + std::to_string(check.warningCount) + " " +
+        std::to_string(check.period.daysInPeriod) + " " + std::to_string(check.period.daysQ) + " " +
+        std::to_string(check.period.gaps) + " " + std::to_string(check.years.size()) + "\n";
+    for (const std::string& warning : Warnings(check)) text += warning + "\n";
+    return text;
+  };
+  for (const std::string& bytes : files) {
+    const auto path = Write("s.txt", bytes);
+    std::string whole;
+    try {
+      whole = described(CheckStationFile(bytes, path.string(), '.'));
+    } catch (const EngineFailure& failure) {
+      whole = failure.what();
+    }
+    for (const std::size_t piece : {1, 3, 64, 1 << 20}) {
+      std::string pieces;
+      try {
+        pieces = described(CheckStationFileInPieces(path, '.', piece));
+      } catch (const EngineFailure& failure) {
+        pieces = failure.what();
+      }
+      EXPECT_EQ(pieces, whole) << "pieces of " << piece;
+    }
+  }
+}
+
 TEST(CheckTable, CsvQuotesWhatWouldBreakAFieldAndWritesUtf8) {
   StationCheck check = CheckStationFile(File(Days(kJan1, 10)), "s.txt", '.');
   check.stationId = "A,\"B\"";

@@ -52,11 +52,21 @@ StationWindow::StationWindow(const QByteArray& path, char decimalSeparator, QWid
   const qsizetype slash = path.lastIndexOf('/');
   m_fileName = ShownPath(slash < 0 ? path : path.mid(slash + 1));
   resize(1240, 860);
+  // The checks first, then the pictures: a long record's checks and pictures are never held
+  // at once.
+  try {
+    zark::RecordOptions options;
+    options.decimalSeparator = decimalSeparator;
+    m_checks = zark::CheckFileInPieces(FileSystemPath(path), options);
+    if (m_checks.empty()) throw zark::EngineFailure(path.toStdString(), 0, "no station in file");
+  } catch (const zark::EngineFailure& failure) {
+    m_checkFailure = failure;
+  }
   try {
     zark::RecordOptions options;
     options.decimalSeparator = decimalSeparator;
     std::vector<zark::StationPictures> stations =
-        zark::ReadRecordPictures(FileSystemPath(path), options);
+        zark::ReadRecordPictures(FileSystemPath(path), options, true);
     m_stations = static_cast<int>(stations.size());
     if (stations.empty()) throw zark::EngineFailure(path.toStdString(), 0, "no station in file");
     m_pictures = std::make_unique<zark::StationPictures>(std::move(stations.front()));
@@ -138,10 +148,10 @@ void StationWindow::ShowPictures(char decimalSeparator) {
     summary->setItem(0, 0, new QTableWidgetItem("The summary is made from station files only."));
   } else {
     try {
-      zark::StationFile station = pictures.station;
-      const std::string path = m_path.toStdString();
-      const zark::SeriesSummary statistics =
-          zark::ComputeSeriesSummary(station, path, decimalSeparator);
+      if (pictures.summaryFailure) throw *pictures.summaryFailure;
+      if (!pictures.summary) throw zark::EngineFailure(m_path.toStdString(), 0, "no summary");
+      const zark::StationDescription& station = pictures.station;
+      const zark::SeriesSummary& statistics = *pictures.summary;
       const std::vector<zark::SummaryColumn>& columns = zark::SummaryColumns();
       const QStringList values = Split(
           zark::FormatSummaryRow(station, statistics, m_fileName.toStdString(), decimalSeparator));
@@ -170,7 +180,7 @@ void StationWindow::ShowPictures(char decimalSeparator) {
   values->setObjectName("tab_StationValues");
   values->addTab(summary, "Summary");
   values->addTab(StatisticsTable(pictures), "Statistics");
-  QWidget* warnings = WarningsPage(decimalSeparator);
+  QWidget* warnings = WarningsPage();
   values->addTab(warnings, warnings->windowTitle());
   values->setFixedWidth(summary->fontMetrics().horizontalAdvance("load_amle_se_t_d") * 2 + 60);
 
@@ -221,7 +231,7 @@ QTableWidget* StationWindow::StatisticsTable(const zark::StationPictures& pictur
   return table;
 }
 
-QWidget* StationWindow::WarningsPage(char decimalSeparator) {
+QWidget* StationWindow::WarningsPage() {
   auto* page = new QWidget(this);
   page->setObjectName("page_Warnings");
   auto* layout = new QVBoxLayout(page);
@@ -235,12 +245,8 @@ QWidget* StationWindow::WarningsPage(char decimalSeparator) {
   layout->addWidget(table, 1);
   page->setWindowTitle("Warnings");
   try {
-    const zark::FileBytes bytes = zark::ReadRegularFile(FileSystemPath(m_path));
-    zark::RecordOptions options;
-    options.decimalSeparator = decimalSeparator;
-    const std::vector<zark::StationCheck> checks =
-        zark::CheckFileRecords(bytes.view(), m_path.toStdString(), options);
-    if (checks.empty()) throw zark::EngineFailure(m_path.toStdString(), 0, "no station in file");
+    if (m_checkFailure) throw *m_checkFailure;
+    const std::vector<zark::StationCheck>& checks = m_checks;
     const zark::StationCheck& check = checks.front();
     const zark::Completeness& days = check.period;
     const auto share = [&](long count) {

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine_failure.h"
+#include "station_checks.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ChartView;
 class QLabel;
@@ -55,13 +60,16 @@ private:
   void ShowPictures(char decimalSeparator);
   void ShowFailure(const QString& text);
   QTableWidget* StatisticsTable(const zark::StationPictures& pictures);
-  QWidget* WarningsPage(char decimalSeparator);
+  QWidget* WarningsPage();
   QTableWidget* ValueTable(const char* name, const QStringList& headers);
 
   QByteArray m_path;
   QString m_fileName;
   std::unique_ptr<zark::StationPictures> m_pictures;  ///< of the file's first station
   int m_stations = 0;                                 ///< stations in the file
-  QThread* m_saving = nullptr;                        ///< the picture being saved
+  /// The file's checks (a station file read a piece at a time), or why it could not be checked.
+  std::vector<zark::StationCheck> m_checks;
+  std::optional<zark::EngineFailure> m_checkFailure;
+  QThread* m_saving = nullptr;  ///< the picture being saved
   QPushButton* m_save = nullptr;
 };

@@ -282,9 +282,10 @@ QString DateText(std::chrono::sys_days day) {
 Chart AnnualLoad(const zark::StationPictures& pictures) {
   Chart chart;
   chart.title = QStringLiteral("Annual load");
-  chart.emptyText = pictures.statsLeftOut
-                        ? QStringLiteral("Not drawn for records over 1000 years: see zark-stats")
-                        : QStringLiteral("No day with a load");
+  chart.emptyText =
+      pictures.statsLeftOut
+          ? QStringLiteral("Not drawn for records over 1000 years or 366,000 lines: see zark-stats")
+          : QStringLiteral("No day with a load");
   chart.x = {.title = QStringLiteral("Year"), .scale = AxisScale::kYear};
   chart.y = {
       .title = QStringLiteral("Sediment load (t)"), .scale = AxisScale::kLinear, .fromZero = true};

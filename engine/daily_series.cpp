@@ -100,6 +100,9 @@ public:
     m_into.push_back(line);
   }
   void EmptyLine(long, long, std::string_view) override {}
+  void LineCount(long lines) override {
+    m_into.reserve(static_cast<std::size_t>(std::max(lines - 9, 0L)));
+  }
 
 private:
   std::vector<SeriesLine>& m_into;
@@ -130,6 +133,18 @@ std::optional<long> IsoDayOfText(std::string_view text) {
   return CalendarDayOfFields(text.substr(0, 4), text.substr(5, 2), text.substr(8, 2));
 }
 
+namespace {
+
+void TakeHeader(const StationDescription& station, StationRecord& record) {
+  record.header.name = std::string(TrimBlanks(station.nameText));
+  record.header.stationId = std::string(TrimBlanks(station.idText));
+  record.header.areaKm2 = station.area;
+  record.header.latitude = station.latitude;
+  record.header.longitude = station.longitude;
+}
+
+}  // namespace
+
 StationRecord ParseStationRecord(std::string_view bytes, const std::string& path,
                                  char decimalSeparator) {
   StationRecord record;
@@ -137,13 +152,14 @@ StationRecord ParseStationRecord(std::string_view bytes, const std::string& path
   // vector then seldom moves its lines while it grows.
   record.lines.reserve(bytes.size() / 32 + 16);
   RecordLines observer(record.lines);
-  const StationDescription station =
-      ParseStationDescription(bytes, path, decimalSeparator, observer);
-  record.header.name = std::string(TrimBlanks(station.nameText));
-  record.header.stationId = std::string(TrimBlanks(station.idText));
-  record.header.areaKm2 = station.area;
-  record.header.latitude = station.latitude;
-  record.header.longitude = station.longitude;
+  TakeHeader(ParseStationDescription(bytes, path, decimalSeparator, observer), record);
+  return record;
+}
+
+StationRecord ReadStationRecordInPieces(const std::filesystem::path& path, char decimalSeparator) {
+  StationRecord record;
+  RecordLines observer(record.lines);
+  TakeHeader(ReadStationDescriptionInPieces(path, decimalSeparator, observer), record);
   return record;
 }
 

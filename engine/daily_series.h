@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -92,6 +93,9 @@ std::optional<long> IsoDayOfText(std::string_view text);
 /// (`decimalSeparator` reads the position), and throws EngineFailure as it does.
 StationRecord ParseStationRecord(std::string_view bytes, const std::string& path,
                                  char decimalSeparator);
+
+/// The same of the station file at `path`, read a piece at a time (ReadStationFileInPieces).
+StationRecord ReadStationRecordInPieces(const std::filesystem::path& path, char decimalSeparator);
 
 /// The daily series of the dated lines of `record` from `from` to `to` (day numbers, both
 /// included, when given): the lines put in date order, a date named by several lines taken

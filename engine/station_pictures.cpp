@@ -171,7 +171,7 @@ StationPictures MakeStationPictures(StationFile station,
 
 namespace {
 
-/// Whether the dated lines span more days than the pictures' statistics take.
+/// Whether the lines are more, or span more days, than the pictures' statistics take.
 bool TooLongForStats(std::span<const std::chrono::year_month_day> dates) {
   std::optional<std::chrono::sys_days> first;
   std::optional<std::chrono::sys_days> last;
@@ -181,7 +181,8 @@ bool TooLongForStats(std::span<const std::chrono::year_month_day> dates) {
     if (!first || day < *first) first = day;
     if (!last || day > *last) last = day;
   }
-  return first && (*last - *first).count() >= kMostStatsDays;
+  return dates.size() > static_cast<std::size_t>(kMostStatsDays) ||
+         (first && (*last - *first).count() >= kMostStatsDays);
 }
 
 }  // namespace
@@ -215,11 +216,7 @@ StationPictures ReadStationPictures(const std::filesystem::path& path, char deci
   }
   const bool tooLong = TooLongForStats(dates);
   StationStats stats;
-  if (!tooLong) {
-    const FileBytes bytes = ReadRegularFile(path);
-    stats =
-        ComputeStationStats(ParseStationRecord(bytes.view(), PathText(path), decimalSeparator), {});
-  }
+  if (!tooLong) stats = ComputeStationStats(ReadStationRecordInPieces(path, decimalSeparator), {});
   StationPictures pictures = MakeStationPictures(std::move(station), dates);
   pictures.stats = std::move(stats);
   pictures.statsLeftOut = tooLong;
@@ -271,7 +268,8 @@ StationPictures MakeRecordPictures(const StationRecord& record) {
     first = first ? std::min<long>(*first, line.day) : line.day;
     last = last ? std::max<long>(*last, line.day) : line.day;
   }
-  const bool tooLong = first && *last - *first >= kMostStatsDays;
+  const bool tooLong =
+      n > static_cast<std::size_t>(kMostStatsDays) || (first && *last - *first >= kMostStatsDays);
   StationPictures pictures = MakeStationPictures(std::move(station), dates);
   if (!tooLong) pictures.stats = ComputeStationStats(record, {});
   pictures.statsLeftOut = tooLong;

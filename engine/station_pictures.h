@@ -93,8 +93,8 @@ struct StationPictures {
   std::vector<YearCompleteness> completeness;
   /// Flow indices and loads of the whole record, and the loads of each calendar year (as
   /// zark-stats gives them by default); empty when made from a read station alone, and left
-  /// out (statsLeftOut) for records longer than kMostStatsDays, whose day-by-day work would
-  /// need more memory than a picture may take.
+  /// out (statsLeftOut) for records longer than kMostStatsDays or of more lines, whose
+  /// day-by-day work would need more memory than a picture may take.
   StationStats stats;
   bool statsLeftOut = false;
   /// The summary's statistics of a station file, when they were asked for (the station

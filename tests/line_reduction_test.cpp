@@ -120,7 +120,8 @@ TEST(StationCharts, OddDataSetsSayWhatTheyShow) {
   const auto ages =
       ChartsOf(DatedLine(1, 1, 1, "1", "5", "1") + DatedLine(2001, 1, 1, "2", "5", "1"));
   EXPECT_TRUE(ages[4].series[0].points.empty());
-  EXPECT_EQ(ages[4].emptyText, "Not drawn for records over 1000 years: see zark-stats");
+  EXPECT_EQ(ages[4].emptyText,
+            "Not drawn for records over 1000 years or 366,000 lines: see zark-stats");
 }
 
 }  // namespace

@@ -211,8 +211,8 @@ QTableWidget* StationWindow::StatisticsTable(const zark::StationPictures& pictur
   if (pictures.statsLeftOut) {
     table->setRowCount(1);
     table->setItem(0, 0,
-                   new QTableWidgetItem("Not computed here for records over 1000 years: "
-                                        "see zark-stats"));
+                   new QTableWidgetItem("Not computed here for records over 1000 years or "
+                                        "366,000 lines: see zark-stats"));
     return table;
   }
   // The file, identifier and name are in the window's heading already.

@@ -158,62 +158,34 @@ std::optional<double> QuantileType7(std::span<const double> sorted, double q) {
   return sorted[k] + (h - whole) * (sorted[k + 1] - sorted[k]);
 }
 
-namespace {
-
-/// Selects the places of `probabilities[order[first..last)]` (ascending) among values[lo, hi),
-/// which hold the order statistics lo to hi − 1 in some order, with values[hi] (when hi < n)
-/// the one after them: the middle place first, then each side within its own part, so that
-/// every selection works on a part only.
-void SelectPlaces(std::vector<double>& values, std::span<const double> probabilities,
-                  std::span<const std::size_t> order, std::size_t lo, std::size_t hi,
-                  std::vector<std::optional<double>>& quantiles) {
-  if (order.empty()) return;
-  const std::size_t middle = order.size() / 2;
-  const double h = static_cast<double>(values.size() - 1) * probabilities[order[middle]];
-  const double whole = std::floor(h);
-  const auto place = static_cast<std::size_t>(whole);
-  SelectNth(values.data() + lo, values.data() + place, values.data() + hi);
-  // The value after the place is the least of its part above it, or the next part's first.
-  const double low = values[place];
-  double high = low;
-  if (place + 1 < hi) {
-    high = values[place + 1];
-    for (std::size_t k = place + 2; k < hi; ++k) high = values[k] < high ? values[k] : high;
-  } else if (place + 1 < values.size()) {
-    high = values[place + 1];
-  }
-  // Probabilities of the same place share its values; the others go to their side.
-  std::size_t below = middle;
-  while (below > 0 &&
-         static_cast<std::size_t>(std::floor(static_cast<double>(values.size() - 1) *
-                                             probabilities[order[below - 1]])) == place)
-    --below;
-  std::size_t above = middle + 1;
-  while (above < order.size() &&
-         static_cast<std::size_t>(std::floor(static_cast<double>(values.size() - 1) *
-                                             probabilities[order[above]])) == place)
-    ++above;
-  for (std::size_t k = below; k < above; ++k) {
-    const double hk = static_cast<double>(values.size() - 1) * probabilities[order[k]];
-    const double fraction = hk - std::floor(hk);
-    quantiles[order[k]] =
-        place + 1 >= values.size() || fraction == 0 ? low : low + fraction * (high - low);
-  }
-  SelectPlaces(values, probabilities, order.first(below), lo, place, quantiles);
-  SelectPlaces(values, probabilities, order.subspan(above), place + 1, hi, quantiles);
-}
-
-}  // namespace
-
-std::vector<std::optional<double>> SelectQuantilesType7(std::vector<double>& values,
+std::vector<std::optional<double>> SelectQuantilesType7(std::span<const double> values,
                                                         std::span<const double> probabilities) {
   std::vector<std::optional<double>> quantiles(probabilities.size());
   if (values.empty()) return quantiles;
-  std::vector<std::size_t> order(probabilities.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return probabilities[a] < probabilities[b]; });
-  SelectPlaces(values, probabilities, order, 0, values.size(), quantiles);
+  // Each probability needs the values at ⌊h⌋ and the place after it (the last value for the
+  // last place).
+  const double last = static_cast<double>(values.size() - 1);
+  std::vector<std::size_t> ranks;
+  for (const double p : probabilities) {
+    const auto place = static_cast<std::size_t>(std::floor(last * p));
+    ranks.push_back(place);
+    ranks.push_back(std::min(place + 1, values.size() - 1));
+  }
+  std::sort(ranks.begin(), ranks.end());
+  ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+  const std::vector<double> found = OrderStatistics(values, ranks);
+  const auto at = [&](std::size_t rank) {
+    return found[static_cast<std::size_t>(std::lower_bound(ranks.begin(), ranks.end(), rank) -
+                                          ranks.begin())];
+  };
+  for (std::size_t k = 0; k < probabilities.size(); ++k) {
+    const double h = last * probabilities[k];
+    const auto place = static_cast<std::size_t>(std::floor(h));
+    const double fraction = h - std::floor(h);
+    const double low = at(place);
+    quantiles[k] =
+        place + 1 >= values.size() || fraction == 0 ? low : low + fraction * (at(place + 1) - low);
+  }
   return quantiles;
 }
 

@@ -11,9 +11,9 @@ namespace zark {
 /// h = (n − 1) q, x_⌊h⌋+1 + (h − ⌊h⌋)(x_⌊h⌋+2 − x_⌊h⌋+1), counting from 1. None for no values.
 std::optional<double> QuantileType7(std::span<const double> sorted, double q);
 
-/// QuantileType7 of each of `probabilities` (in any order), found by selection instead of a
-/// sort; the order of `values` changes.
-std::vector<std::optional<double>> SelectQuantilesType7(std::vector<double>& values,
+/// QuantileType7 of each of `probabilities` (in any order) of `values` in any order (no NaN),
+/// found without a sort.
+std::vector<std::optional<double>> SelectQuantilesType7(std::span<const double> values,
                                                         std::span<const double> probabilities);
 
 /// The n-day moving means of a daily series (NaN where a value is missing): entry k is the mean

@@ -47,34 +47,6 @@ std::vector<double> ValidValues(std::span<const double> values) {
   return valid;
 }
 
-/// The sums of the largest `values` in descending order, with the values sorted only as far as
-/// they are needed: a tenth of them at a time.
-class LargestFirst {
-public:
-  explicit LargestFirst(std::vector<double>& values)
-      : m_values(values), m_step(std::max<std::size_t>(1, values.size() / 10)) {}
-
-  /// The k-th largest value (from 0), all before it in place.
-  double operator[](std::size_t k) {
-    while (k >= m_sorted) {
-      const auto begin = m_values.begin() + static_cast<std::ptrdiff_t>(m_sorted);
-      const std::size_t next = std::min(m_values.size(), std::max(k + 1, m_sorted + m_step));
-      const auto last = m_values.begin() + static_cast<std::ptrdiff_t>(next);
-      if (next < m_values.size()) {
-        SelectNth(&*begin, &*last - 1, m_values.data() + m_values.size(), std::greater<>());
-      }
-      std::sort(begin, last, std::greater<>());
-      m_sorted = next;
-    }
-    return m_values[k];
-  }
-
-private:
-  std::vector<double>& m_values;
-  std::size_t m_step;
-  std::size_t m_sorted = 0;
-};
-
 }  // namespace
 
 long YearOfDay(long day, int yearStart) {
@@ -190,7 +162,7 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   if (!loads.empty() && sumFilled.value() > 0) {
     const double total = sumFilled.value();
     const double n = static_cast<double>(loads.size());
-    LargestFirst largest(loads);
+    GreatestFirst largest(loads);
     const auto top = [&](double share) {
       const auto k = std::min(loads.size(), static_cast<std::size_t>(std::ceil(share * n)));
       CompensatedSum sum;
@@ -262,7 +234,7 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
       year.daysQ += hasQ;
       year.daysC += !std::isnan(series.c[k]);
       year.daysL += !std::isnan(series.l[k]);
-      if (hasQ) yearFlows.push_back(series.q[k]);
+      if (hasQ && options.yearFlows) yearFlows.push_back(series.q[k]);
       if (!std::isnan(series.l[k])) {
         observed.Add(series.l[k]);
         anyObserved = true;
@@ -289,10 +261,12 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     if (days30 > 0) least30s.push_back(least30);
     year.complete = year.days == length && 100 * static_cast<double>(filledWithQ) >=
                                                options.minCompletePct * static_cast<double>(length);
-    year.qMean = Finite(CompensatedMean(yearFlows));
-    if (!yearFlows.empty()) year.qMax = greatestQ;
-    const double kLowFlow[] = {0.05};
-    year.q95 = SelectQuantilesType7(yearFlows, kLowFlow)[0];
+    if (year.daysQ > 0) year.qMax = greatestQ;
+    if (options.yearFlows) {
+      year.qMean = Finite(CompensatedMean(yearFlows));
+      const double kLowFlow[] = {0.05};
+      year.q95 = SelectQuantilesType7(yearFlows, kLowFlow)[0];
+    }
     if (days7 > 0) year.min7 = least7;
     if (anyObserved) year.loadObserved = Finite(observed.value());
     if (anyFilled) {

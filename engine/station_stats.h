@@ -15,6 +15,7 @@ struct StatsOptions {
   std::optional<long> to;      ///< last day kept
   double minCompletePct = 90;  ///< share of a year's days with Q and a load to be complete
   double bfiAlpha = 0.925;     ///< the Lyne–Hollick filter's parameter
+  bool yearFlows = true;       ///< each year's mean flow and q95, for tables per year
 };
 
 /// One year of a station's record.

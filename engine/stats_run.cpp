@@ -191,10 +191,12 @@ RecordRunCounts WriteStatsTable(const std::optional<std::filesystem::path>& resu
                                 const std::vector<SummaryInput>& inputs,
                                 const StatsRunOptions& options, CheckReport& report) {
   StatsTable table(options.format, options.perYear);
+  StatsOptions stats = options.stats;
+  stats.yearFlows = options.perYear;
   return RunOverRecords(
       resultPath, inputs, options, report,
       [&](const std::string&, const StationRecord& record) {
-        return ComputeStationStats(record, options.stats);
+        return ComputeStationStats(record, stats);
       },
       [&](const std::string& file, const StationStats& stats) { return table.Add(file, stats); },
       [&] { return table.Finish(); });

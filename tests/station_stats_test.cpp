@@ -5,6 +5,7 @@
 #include "check_text.h"
 #include "daily_series.h"
 #include "flow_indices.h"
+#include "selection.h"
 
 #include <gtest/gtest.h>
 
@@ -46,18 +47,27 @@ TEST(FlowIndices, SelectedQuantilesAreThoseOfTheSortedValues) {
   }
   cases.push_back(repeated);
   cases.push_back(decimals);
+  // Zeros beside a narrow cluster put the cluster into one bucket of the first split; signs,
+  // both zeros and the extremes order as numbers do.
+  std::vector<double> cluster(3000, 0.0);
+  for (int k = 0; k < 9000; ++k) cluster.push_back(1000 + (k * 7919 % 9000) / 9000.0);
+  cases.push_back(cluster);
+  cases.push_back({-0.0, 3, -1e308, 0.0, -2.5, 1e308, 1e-300, -4e-320, 0.0, 7});
   const double probabilities[] = {0.95, 0.0, 0.9, 0.5, 0.1, 0.05, 0.5, 1.0, 0.999};
   for (const auto& values : cases) {
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
-    std::vector<double> selected = values;
-    const auto quantiles = SelectQuantilesType7(selected, probabilities);
+    const auto quantiles = SelectQuantilesType7(values, probabilities);
     for (std::size_t k = 0; k < std::size(probabilities); ++k) {
       EXPECT_EQ(*quantiles[k], *QuantileType7(sorted, probabilities[k]))
           << values.size() << " values, p = " << probabilities[k];
     }
-    std::sort(selected.begin(), selected.end());
-    EXPECT_EQ(selected, sorted) << "a selection only reorders";
+    // The greatest first, in order, and the last one asked for at once.
+    GreatestFirst greatest(values);
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+      ASSERT_EQ(greatest[k], sorted[sorted.size() - 1 - k]) << values.size() << " values, " << k;
+    }
+    EXPECT_EQ(GreatestFirst(values)[sorted.size() - 1], sorted.front());
   }
 }
 

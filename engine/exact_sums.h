@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -11,6 +13,10 @@ namespace zark {
 /// carries the sum's value to nearly twice the precision of a double.
 class CompensatedSum {
 public:
+  CompensatedSum() = default;
+  /// A sum with its running error, as sum() and error() give them.
+  CompensatedSum(double sum, double error) : m_sum(sum), m_error(error) {}
+
   void Add(double value) {
     // The exact error of each addition, found without a branch on which term is larger
     // (Knuth's TwoSum): a branch that follows the signs of the terms is often guessed wrong.
@@ -35,6 +41,29 @@ public:
 private:
   double m_sum = 0;
   double m_error = 0;
+};
+
+/// N compensated sums side by side, each formed as CompensatedSum forms it: the same operations
+/// on each, which the compiler joins into vector operations. A term of 0 leaves a sum as it is
+/// (a sum of terms of which none is −0 never is −0), so that a day can be left out of some of
+/// the sums without a branch.
+template <std::size_t N>
+class CompensatedSums {
+public:
+  void Add(const std::array<double, N>& values) {
+    for (std::size_t i = 0; i < N; ++i) {
+      const double sum = m_sum[i] + values[i];
+      const double valuePart = sum - m_sum[i];
+      const double sumPart = sum - valuePart;
+      m_error[i] += (m_sum[i] - sumPart) + (values[i] - valuePart);
+      m_sum[i] = sum;
+    }
+  }
+  CompensatedSum operator[](std::size_t i) const { return {m_sum[i], m_error[i]}; }
+
+private:
+  std::array<double, N> m_sum{};
+  std::array<double, N> m_error{};
 };
 
 /// The mean of `values` from their compensated sum; none for no values or a mean that is not

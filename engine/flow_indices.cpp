@@ -114,13 +114,12 @@ void RunIndicesLh(std::span<const std::span<const double>> runs, double alpha,
   FilterPass(base, alpha, false);
 
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    CompensatedSum baseflow;
-    CompensatedSum flow;
+    CompensatedSums<2> sums;  // of baseflow and flow
     for (std::size_t i = 0; i < runs[r].size(); ++i) {
-      baseflow.Add(PositivePart(base[r][kMirrored + i]));
-      flow.Add(runs[r][i]);
+      sums.Add({PositivePart(base[r][kMirrored + i]), runs[r][i]});
     }
-    indices[r] = flow.value() > 0 ? std::optional(baseflow.value() / flow.value()) : std::nullopt;
+    const double flow = sums[1].value();
+    indices[r] = flow > 0 ? std::optional(sums[0].value() / flow) : std::nullopt;
   }
 }
 
@@ -248,13 +247,11 @@ std::optional<double> BaseflowIndexIh(std::span<const double> q) {
   }
   if (turning.empty()) return std::nullopt;
 
-  CompensatedSum baseflow;
-  CompensatedSum flow;
+  CompensatedSums<2> sums;  // of baseflow and flow
   const auto add = [&](long day, double base) {
     const double value = q[static_cast<std::size_t>(day)];
     if (std::isnan(value)) return;
-    baseflow.Add(std::min(base, value));
-    flow.Add(value);
+    sums.Add({std::min(base, value), value});
   };
   add(turning.front().day, turning.front().value);
   for (std::size_t t = 1; t < turning.size(); ++t) {
@@ -266,8 +263,9 @@ std::optional<double> BaseflowIndexIh(std::span<const double> q) {
       add(day, from.value + share * (to.value - from.value));
     }
   }
-  if (!(flow.value() > 0)) return std::nullopt;
-  return baseflow.value() / flow.value();
+  const double flow = sums[1].value();
+  if (!(flow > 0)) return std::nullopt;
+  return sums[0].value() / flow;
 }
 
 std::optional<double> BaseflowIndexLh(std::span<const double> q, double alpha) {

@@ -242,50 +242,39 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
   model.n = static_cast<long>(lnQ.size());
   const double n = static_cast<double>(model.n);
   // The three means in one pass, as CompensatedMean forms each.
-  CompensatedSum sumY, sumZ, sumW;
-  for (std::size_t i = 0; i < lnQ.size(); ++i) {
-    sumY.Add(lnQ[i]);
-    sumZ.Add(lnL[i]);
-    sumW.Add(lnC[i]);
-  }
-  const double meanY = sumY.DividedBy(n);
-  const double meanZ = sumZ.DividedBy(n);
-  const double meanW = sumW.DividedBy(n);
+  CompensatedSums<3> sums;
+  for (std::size_t i = 0; i < lnQ.size(); ++i) sums.Add({lnQ[i], lnL[i], lnC[i]});
+  const double meanY = sums[0].DividedBy(n);
+  const double meanZ = sums[1].DividedBy(n);
+  const double meanW = sums[2].DividedBy(n);
   if (!std::isfinite(meanY) || !std::isfinite(meanZ) || !std::isfinite(meanW)) return std::nullopt;
-  CompensatedSum syy;
-  CompensatedSum syyy;
-  CompensatedSum syz;
-  CompensatedSum sww;
-  CompensatedSum syw;
+  // Syy, Syyy, Syz, Sww and Syw.
+  CompensatedSums<5> moments;
   for (std::size_t i = 0; i < lnQ.size(); ++i) {
     const double dy = lnQ[i] - meanY;
-    syy.Add(dy * dy);
-    syyy.Add(dy * dy * dy);
-    syz.Add(dy * (lnL[i] - meanZ));
-    sww.Add((lnC[i] - meanW) * (lnC[i] - meanW));
-    syw.Add(dy * (lnC[i] - meanW));
+    const double dw = lnC[i] - meanW;
+    moments.Add({dy * dy, dy * dy * dy, dy * (lnL[i] - meanZ), dw * dw, dy * dw});
   }
-  model.sxx = syy.value();
+  model.sxx = moments[0].value();
   if (!(model.sxx > 0)) return std::nullopt;
   model.meanLnQ = meanY;
-  model.centre = meanY + syyy.value() / (2 * model.sxx);
-  model.b1 = syz.value() / model.sxx;
+  model.centre = meanY + moments[1].value() / (2 * model.sxx);
+  model.b1 = moments[2].value() / model.sxx;
   model.b0 = meanZ - model.b1 * (meanY - model.centre);
 
-  CompensatedSum squares;
-  CompensatedSum smearing;
+  // The squared residuals and the smearing sum.
+  CompensatedSums<2> residuals;
   for (std::size_t i = 0; i < lnQ.size(); ++i) {
     const double residual = (lnL[i] - meanZ) - model.b1 * (lnQ[i] - meanY);
-    squares.Add(residual * residual);
-    smearing.Add(std::exp(residual));
+    residuals.Add({residual * residual, std::exp(residual)});
   }
-  model.s2 = squares.value() / (n - 2);
-  model.smearing = smearing.DividedBy(n);
+  model.s2 = residuals[0].value() / (n - 2);
+  model.smearing = residuals[1].DividedBy(n);
   model.a = std::exp(model.b0 - model.b1 * model.centre) / kTonnesPerDay;
   model.b = model.b1 - 1;
-  if (sww.value() > 0) {
-    model.rSquared = std::min(1.0, syw.value() * syw.value() / (model.sxx * sww.value()));
-  }
+  const double sww = moments[3].value();
+  const double syw = moments[4].value();
+  if (sww > 0) model.rSquared = std::min(1.0, syw * syw / (model.sxx * sww));
   model.slopeError = std::sqrt(model.s2 / model.sxx);
   return model;
 }

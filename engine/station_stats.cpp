@@ -109,19 +109,17 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   std::vector<double> mvue(days, kNoValue);
   if (stats.rating && !lnQ.empty()) {
     const std::vector<DayLoads> estimates = EstimateLoads(*stats.rating, lnQ);
-    CompensatedSum sumMvue, sumAmle, sumDuan;
+    CompensatedSums<3> sums;  // of the MVUE, AMLE and Duan estimates
     for (std::size_t k = 0, i = 0; k < days; ++k) {
       if (!(series.q[k] > 0)) continue;
       const DayLoads& day = estimates[i++];
       mvue[k] = day.mvue;
-      sumMvue.Add(day.mvue);
-      sumAmle.Add(day.amle);
-      sumDuan.Add(day.duan);
+      sums.Add({day.mvue, day.amle, day.duan});
     }
     const double n = static_cast<double>(lnQ.size());
-    stats.loadMvue = Finite(sumMvue.DividedBy(n));
-    stats.loadAmle = Finite(sumAmle.DividedBy(n));
-    stats.loadDuan = Finite(sumDuan.DividedBy(n));
+    stats.loadMvue = Finite(sums[0].DividedBy(n));
+    stats.loadAmle = Finite(sums[1].DividedBy(n));
+    stats.loadDuan = Finite(sums[2].DividedBy(n));
     const double alphas[] = {MvueAlpha(*stats.rating), AmleAlpha(*stats.rating)};
     const auto errors = MeanLoadErrors(*stats.rating, alphas, lnQ, estimates);
     stats.loadMvueError = Finite(errors[0]);
@@ -131,31 +129,26 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   std::vector<double> filled(days, kNoValue);
   std::vector<std::uint8_t> estimated(days, 0);
   std::vector<double> loads;
-  CompensatedSum sumObserved, sumFilled, sumEstimated;
+  // Of the estimation days: the observed, filled and estimated loads; a day without one
+  // adds 0.
+  CompensatedSums<3> sums;
   long observedDays = 0;
   for (std::size_t k = 0; k < days; ++k) {
     const double l = series.l[k];
-    if (!std::isnan(l)) {
-      filled[k] = l;
-    } else if (!std::isnan(mvue[k])) {
-      filled[k] = mvue[k];
-      estimated[k] = 1;
-    }
+    const bool observed = !std::isnan(l);
+    filled[k] = observed ? l : mvue[k];
+    estimated[k] = !observed && !std::isnan(mvue[k]);
     if (!(series.q[k] > 0)) continue;
-    if (!std::isnan(l)) {
-      sumObserved.Add(l);
-      ++observedDays;
-    }
-    if (!std::isnan(filled[k])) {
-      sumFilled.Add(filled[k]);
-      if (estimated[k]) sumEstimated.Add(filled[k]);
-      loads.push_back(filled[k]);
-    }
+    observedDays += observed;
+    const bool hasFilled = !std::isnan(filled[k]);
+    sums.Add({observed ? l : 0, hasFilled ? filled[k] : 0, estimated[k] ? filled[k] : 0});
+    if (hasFilled) loads.push_back(filled[k]);
   }
-  if (observedDays > 0) stats.loadObserved = Finite(sumObserved.DividedBy(observedDays));
+  const CompensatedSum sumFilled = sums[1];
+  if (observedDays > 0) stats.loadObserved = Finite(sums[0].DividedBy(observedDays));
   if (!loads.empty()) {
     stats.loadFilled = Finite(sumFilled.DividedBy(static_cast<double>(loads.size())));
-    stats.loadEstimatedPct = Share(sumEstimated.value(), sumFilled.value());
+    stats.loadEstimatedPct = Share(sums[2].value(), sumFilled.value());
   }
 
   // How few days carry the load: the filled loads of the estimation days, largest first.
@@ -220,7 +213,7 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     year.days = static_cast<long>(end - start);
     const long length = FirstDayOfYear(year.year + 1, options.yearStart) -
                         FirstDayOfYear(year.year, options.yearStart);
-    CompensatedSum observed, filledSum, estimatedSum;
+    CompensatedSums<3> sums;  // of the observed, filled and estimated loads; 0 for none
     long filledWithQ = 0;
     bool anyObserved = false;
     bool anyFilled = false;
@@ -235,16 +228,13 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
       year.daysC += !std::isnan(series.c[k]);
       year.daysL += !std::isnan(series.l[k]);
       if (hasQ && options.yearFlows) yearFlows.push_back(series.q[k]);
-      if (!std::isnan(series.l[k])) {
-        observed.Add(series.l[k]);
-        anyObserved = true;
-      }
-      if (!std::isnan(filled[k])) {
-        filledSum.Add(filled[k]);
-        if (estimated[k]) estimatedSum.Add(filled[k]);
-        anyFilled = true;
-        filledWithQ += hasQ;
-      }
+      const bool observed = !std::isnan(series.l[k]);
+      const bool hasFilled = !std::isnan(filled[k]);
+      sums.Add(
+          {observed ? series.l[k] : 0, hasFilled ? filled[k] : 0, estimated[k] ? filled[k] : 0});
+      anyObserved = anyObserved || observed;
+      anyFilled = anyFilled || hasFilled;
+      filledWithQ += hasFilled && hasQ;
       const double q = series.q[k];
       leastQ = q < leastQ ? q : leastQ;
       greatestQ = q > greatestQ ? q : greatestQ;
@@ -268,10 +258,10 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
       year.q95 = SelectQuantilesType7(yearFlows, kLowFlow)[0];
     }
     if (days7 > 0) year.min7 = least7;
-    if (anyObserved) year.loadObserved = Finite(observed.value());
+    if (anyObserved) year.loadObserved = Finite(sums[0].value());
     if (anyFilled) {
-      year.loadFilled = Finite(filledSum.value());
-      year.loadEstimatedPct = Share(estimatedSum.value(), filledSum.value());
+      year.loadFilled = Finite(sums[1].value());
+      year.loadEstimatedPct = Share(sums[2].value(), sums[1].value());
       if (area > 0 && year.loadFilled) year.yield = Finite(*year.loadFilled / area);
     }
     if (year.complete && year.loadFilled) {

@@ -44,26 +44,42 @@ private:
 };
 
 /// N compensated sums side by side, each formed as CompensatedSum forms it: the same operations
-/// on each, which the compiler joins into vector operations. A term of 0 leaves a sum as it is
-/// (a sum of terms of which none is −0 never is −0), so that a day can be left out of some of
-/// the sums without a branch.
+/// on each, two sums to a vector operation. A term of 0 leaves a sum as it is (a sum of terms of
+/// which none is −0 never is −0), so that a day can be left out of some of the sums without a
+/// branch.
 template <std::size_t N>
 class CompensatedSums {
 public:
   void Add(const std::array<double, N>& values) {
-    for (std::size_t i = 0; i < N; ++i) {
-      const double sum = m_sum[i] + values[i];
-      const double valuePart = sum - m_sum[i];
-      const double sumPart = sum - valuePart;
-      m_error[i] += (m_sum[i] - sumPart) + (values[i] - valuePart);
-      m_sum[i] = sum;
+    for (std::size_t p = 0; p < kPairs; ++p) {
+      const Pair value = {values[2 * p], 2 * p + 1 < N ? values[2 * p + 1] : 0.0};
+      const Pair sum = m_sum[p] + value;
+      const Pair valuePart = sum - m_sum[p];
+      const Pair sumPart = sum - valuePart;
+      m_error[p] += (m_sum[p] - sumPart) + (value - valuePart);
+      m_sum[p] = sum;
     }
   }
-  CompensatedSum operator[](std::size_t i) const { return {m_sum[i], m_error[i]}; }
+  CompensatedSum operator[](std::size_t i) const {
+    return {m_sum[i / 2][i % 2], m_error[i / 2][i % 2]};
+  }
 
 private:
-  std::array<double, N> m_sum{};
-  std::array<double, N> m_error{};
+#if defined(__GNUC__)
+  using Pair = double __attribute__((vector_size(16)));
+#else
+  /// Two numbers with the operations that the sums use, element by element.
+  struct Pair {
+    double v[2];
+    double operator[](std::size_t i) const { return v[i]; }
+    friend Pair operator+(Pair a, Pair b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
+    friend Pair operator-(Pair a, Pair b) { return {{a.v[0] - b.v[0], a.v[1] - b.v[1]}}; }
+    Pair& operator+=(Pair b) { return *this = *this + b; }
+  };
+#endif
+  static constexpr std::size_t kPairs = (N + 1) / 2;
+  Pair m_sum[kPairs] = {};
+  Pair m_error[kPairs] = {};
 };
 
 /// The mean of `values` from their compensated sum; none for no values or a mean that is not

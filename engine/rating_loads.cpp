@@ -262,11 +262,17 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
   model.b1 = moments[2].value() / model.sxx;
   model.b0 = meanZ - model.b1 * (meanY - model.centre);
 
-  // The squared residuals and the smearing sum.
+  // The squared residuals and the smearing sum (their exponentials first: the sums then stay
+  // in registers, which a call in their loop would not let them).
+  std::vector<double> residual(lnQ.size());
+  std::vector<double> smeared(lnQ.size());
+  for (std::size_t i = 0; i < lnQ.size(); ++i) {
+    residual[i] = (lnL[i] - meanZ) - model.b1 * (lnQ[i] - meanY);
+  }
+  for (std::size_t i = 0; i < lnQ.size(); ++i) smeared[i] = std::exp(residual[i]);
   CompensatedSums<2> residuals;
   for (std::size_t i = 0; i < lnQ.size(); ++i) {
-    const double residual = (lnL[i] - meanZ) - model.b1 * (lnQ[i] - meanY);
-    residuals.Add({residual * residual, std::exp(residual)});
+    residuals.Add({residual[i] * residual[i], smeared[i]});
   }
   model.s2 = residuals[0].value() / (n - 2);
   model.smearing = residuals[1].DividedBy(n);

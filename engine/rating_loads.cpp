@@ -145,21 +145,23 @@ private:
 ZARK_ALSO_FOR_X86_64_V3 void AddMoments(std::span<const std::size_t> near, const double* w,
                                         const double* d, const double* u, std::size_t rows,
                                         std::size_t cols, std::size_t stride, double* moments) {
-  std::vector<double> orders(stride, 1.0);
-  for (std::size_t j = 0; j < cols; ++j) orders[j] = static_cast<double>(j);
+  // 1 / j for the terms φ_j = φ_{j−1} · u / j: a product where a quotient would wait for the
+  // divider.
+  std::vector<double> inverses(stride, 1.0);
+  for (std::size_t j = 1; j < cols; ++j) inverses[j] = 1 / static_cast<double>(j);
   constexpr std::size_t kDaysInStep = 4;
   std::vector<double> phi(kDaysInStep * stride, 0.0);
   std::vector<double> quotients(kDaysInStep * stride, 0.0);
   std::vector<double> powers(kDaysInStep * rows);
   for (std::size_t first = 0; first < near.size(); first += kDaysInStep) {
     const std::size_t group = std::min(kDaysInStep, near.size() - first);
-    const double* const __restrict j = orders.data();
+    const double* const __restrict inverse = inverses.data();
     double next[kDaysInStep] = {1, 1, 1, 1};
     for (std::size_t g = 0; g < group; ++g) {
-      // The quotients u / j side by side (a vector of them divides at once).
+      // The factors u / j side by side (a vector of them at once).
       double* const __restrict quotient = &quotients[g * stride];
       const double ui = u[near[first + g]];
-      for (std::size_t k = 0; k < stride; ++k) quotient[k] = ui / j[k];
+      for (std::size_t k = 0; k < stride; ++k) quotient[k] = ui * inverse[k];
       next[g] = std::exp(-ui);
       phi[g * stride] = 1;
     }
@@ -317,7 +319,8 @@ std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const do
   double largest = 0;
   for (std::size_t i = 0; i < lnQ.size(); ++i) {
     beta[i] = (1 - model.Leverage(lnQ[i])) / 2;
-    largest = std::max(largest, std::fabs(model.s2 * beta[i]));
+    const double size = std::fabs(model.s2 * beta[i]);
+    largest = size > largest ? size : largest;
   }
   // The coefficients 1 / ((α)_k k!) of each series, as far as the largest argument needs;
   // Horner's rule then sums each day's series without a division.
@@ -339,9 +342,9 @@ std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const do
     const double curve = std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre));
     loads[i] = {0, 0, curve * model.smearing, curve};
   }
-  // Each day's series by Horner's rule, four days in step: a day's rule is a chain of
-  // dependent steps, and four chains side by side keep the processor busy.
-  constexpr std::size_t kDaysInStep = 4;
+  // Each day's series by Horner's rule, eight days in step: a day's rule is a chain of
+  // dependent steps, and eight chains side by side keep the processor busy.
+  constexpr std::size_t kDaysInStep = 8;
   for (int a = 0; a < 2; ++a) {
     const std::vector<double>& c = coefficients[a];
     const bool settles = static_cast<int>(c.size()) < kMostTerms;
@@ -352,18 +355,13 @@ std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const do
     std::size_t i = 0;
     if (settles) {
       for (; i + kDaysInStep <= lnQ.size(); i += kDaysInStep) {
-        const double z0 = z(i), z1 = z(i + 1), z2 = z(i + 2), z3 = z(i + 3);
-        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        double zs[kDaysInStep];
+        double sums[kDaysInStep] = {};
+        for (std::size_t g = 0; g < kDaysInStep; ++g) zs[g] = z(i + g);
         for (std::size_t k = c.size(); k-- > 0;) {
-          s0 = s0 * z0 + c[k];
-          s1 = s1 * z1 + c[k];
-          s2 = s2 * z2 + c[k];
-          s3 = s3 * z3 + c[k];
+          for (std::size_t g = 0; g < kDaysInStep; ++g) sums[g] = sums[g] * zs[g] + c[k];
         }
-        store(i, s0);
-        store(i + 1, s1);
-        store(i + 2, s2);
-        store(i + 3, s3);
+        for (std::size_t g = 0; g < kDaysInStep; ++g) store(i + g, sums[g]);
       }
     }
     for (; i < lnQ.size(); ++i) {

@@ -138,6 +138,23 @@ private:
   bool m_ok = true;
 };
 
+/// RatingModel::Leverage with the model's numbers held apart from the arrays a loop writes, and
+/// 1/n formed once.
+class LeverageOf {
+public:
+  explicit LeverageOf(const RatingModel& model)
+      : m_inverseN(1.0 / static_cast<double>(model.n)), m_mean(model.meanLnQ), m_sxx(model.sxx) {}
+  double operator()(double lnQ) const {
+    const double d = lnQ - m_mean;
+    return m_inverseN + d * d / m_sxx;
+  }
+
+private:
+  double m_inverseN;
+  double m_mean;
+  double m_sxx;
+};
+
 /// Adds the terms w d^r φ_j(u) of the days `near` to `moments` (rows of `stride`, of which the
 /// first `cols` are used), each moment its days' terms in day order. The days are taken four at
 /// a time: each day's terms φ_j are a chain of products, and four chains side by side keep the
@@ -212,8 +229,7 @@ ZARK_ALSO_FOR_X86_64_V3 void AddMoments(std::span<const std::size_t> near, const
 }  // namespace
 
 double RatingModel::Leverage(double lnQ) const {
-  const double d = lnQ - meanLnQ;
-  return 1.0 / static_cast<double>(n) + d * d / sxx;
+  return LeverageOf(*this)(lnQ);
 }
 
 std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c) {
@@ -224,21 +240,29 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
                                           std::span<const double> lnQOfDays) {
   std::vector<double> lnQ;
   std::vector<double> lnL;
-  std::vector<double> lnC;
   lnQ.reserve(q.size());
   lnL.reserve(q.size());
-  lnC.reserve(q.size());
   bool varies = false;
+  bool concentrationVaries = false;
   double firstQ = 0;
+  double firstC = 0;
   for (std::size_t k = 0; k < q.size() && k < c.size(); ++k) {
     if (!(q[k] > 0) || !(c[k] > 0)) continue;
-    if (lnQ.empty()) firstQ = q[k];
+    if (lnQ.empty()) {
+      firstQ = q[k];
+      firstC = c[k];
+    }
     varies = varies || q[k] != firstQ;
+    concentrationVaries = concentrationVaries || c[k] != firstC;
     lnQ.push_back(lnQOfDays.empty() ? std::log(q[k]) : lnQOfDays[k]);
     lnL.push_back(std::log(kTonnesPerDay * q[k] * c[k]));
-    lnC.push_back(std::log(c[k]));
   }
   if (lnQ.size() < 3 || !varies) return std::nullopt;
+  // ln C up to a constant (which the centred sums take out): ln L − ln Q, without a third
+  // logarithm a day. It is off ln C by a few units of the last place of ln L, which only R²
+  // of ln C on ln Q takes, and that only for a C that varies.
+  std::vector<double> lnC(lnQ.size());
+  for (std::size_t i = 0; i < lnQ.size(); ++i) lnC[i] = lnL[i] - lnQ[i];
 
   RatingModel model;
   model.n = static_cast<long>(lnQ.size());
@@ -282,7 +306,9 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
   model.b = model.b1 - 1;
   const double sww = moments[3].value();
   const double syw = moments[4].value();
-  if (sww > 0) model.rSquared = std::min(1.0, syw * syw / (model.sxx * sww));
+  if (concentrationVaries && sww > 0) {
+    model.rSquared = std::min(1.0, syw * syw / (model.sxx * sww));
+  }
   model.slopeError = std::sqrt(model.s2 / model.sxx);
   return model;
 }
@@ -317,8 +343,9 @@ std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const do
   const double alphas[] = {MvueAlpha(model), AmleAlpha(model)};
   std::vector<double> beta(lnQ.size());
   double largest = 0;
+  const LeverageOf leverage(model);
   for (std::size_t i = 0; i < lnQ.size(); ++i) {
-    beta[i] = (1 - model.Leverage(lnQ[i])) / 2;
+    beta[i] = (1 - leverage(lnQ[i])) / 2;
     const double size = std::fabs(model.s2 * beta[i]);
     largest = size > largest ? size : largest;
   }
@@ -408,11 +435,12 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
   std::vector<std::size_t> far;
   double largestD2 = 0;
   double largestU = 0;
+  const LeverageOf leverage(model);
   for (std::size_t i = 0; i < count; ++i) {
     w[i] = estimates.empty() ? std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre))
                              : estimates[i].curve;
     d[i] = (lnQ[i] - model.meanLnQ) / root;
-    u[i] = sigma * (1 - model.Leverage(lnQ[i])) / 2;
+    u[i] = sigma * (1 - leverage(lnQ[i])) / 2;
     if (!std::isfinite(w[i]) || !std::isfinite(u[i])) return errors;
     if (u[i] < kLowestMomentU) {
       far.push_back(i);

@@ -65,6 +65,32 @@ TEST(RatingLoads, NoFitWithoutTwoDischargesOrThreeDays) {
                                     std::vector<double>{1e-200, 1e-200, 1e-200}));
 }
 
+TEST(RatingLoads, RSquaredIsThatOfLnCOnLnQ) {
+  // Formed from ln L − ln Q; the same as from ln C itself, in long double, to rounding.
+  const Series s = PowerLaw(60, 1.5);
+  const auto model = zark::FitRatingModel(s.q, s.c);
+  ASSERT_TRUE(model);
+  long double my = 0, mw = 0;
+  for (std::size_t k = 0; k < s.q.size(); ++k) {
+    my += std::log(static_cast<long double>(s.q[k]));
+    mw += std::log(static_cast<long double>(s.c[k]));
+  }
+  my /= s.q.size();
+  mw /= s.q.size();
+  long double syy = 0, sww = 0, syw = 0;
+  for (std::size_t k = 0; k < s.q.size(); ++k) {
+    const long double dy = std::log(static_cast<long double>(s.q[k])) - my;
+    const long double dw = std::log(static_cast<long double>(s.c[k])) - mw;
+    syy += dy * dy;
+    sww += dw * dw;
+    syw += dy * dw;
+  }
+  const double r2 = static_cast<double>(syw * syw / (syy * sww));
+  EXPECT_GT(r2, 0.2);
+  EXPECT_LT(r2, 0.9);
+  EXPECT_NEAR(model->rSquared.value(), r2, 1e-13 * r2);
+}
+
 TEST(RatingLoads, ConstantConcentrationHasNoRSquared) {
   const auto model =
       zark::FitRatingModel(std::vector<double>{1, 2, 4, 8}, std::vector<double>{7, 7, 7, 7});

@@ -191,12 +191,17 @@ ZARK_ALSO_FOR_X86_64_V3 void AddMoments(std::span<const std::size_t> near, const
     }
     // Each moment gets its days' terms in day order, a vector of moments at a time, loaded
     // and stored once for the group.
+    // The powers w d^r, the group's days in step.
+    double power[kDaysInStep] = {0, 0, 0, 0};
+    double base[kDaysInStep] = {0, 0, 0, 0};
     for (std::size_t g = 0; g < group; ++g) {
-      const std::size_t i = near[first + g];
-      double power = w[i];
-      for (std::size_t r = 0; r < rows; ++r) {
-        powers[g * rows + r] = power;
-        power *= d[i];
+      power[g] = w[near[first + g]];
+      base[g] = d[near[first + g]];
+    }
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (std::size_t g = 0; g < kDaysInStep; ++g) {
+        powers[g * rows + r] = power[g];
+        power[g] *= base[g];
       }
     }
     for (std::size_t r = 0; r < rows; ++r) {
@@ -339,7 +344,8 @@ double EstimateLoad(const RatingModel& model, double alpha, double q) {
          Hypergeometric0F1(alpha, alpha * model.s2 * beta);
 }
 
-std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const double> lnQ) {
+ZARK_ALSO_FOR_X86_64_V3 std::vector<DayLoads> EstimateLoads(const RatingModel& model,
+                                                            std::span<const double> lnQ) {
   const double alphas[] = {MvueAlpha(model), AmleAlpha(model)};
   std::vector<double> beta(lnQ.size());
   double largest = 0;

@@ -15,6 +15,7 @@
 #include "selection.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -110,11 +111,29 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
   if (stats.rating && !lnQ.empty()) {
     const std::vector<DayLoads> estimates = EstimateLoads(*stats.rating, lnQ);
     CompensatedSums<3> sums;  // of the MVUE, AMLE and Duan estimates
+    // Effective discharge: the estimated load of each of equal classes of discharge.
+    const double width = highQ - lowQ;
+    std::array<CompensatedSum, kClasses> classes;
     for (std::size_t k = 0, i = 0; k < days; ++k) {
-      if (!(series.q[k] > 0)) continue;
+      const double q = series.q[k];
+      if (!(q > 0)) continue;
       const DayLoads& day = estimates[i++];
       mvue[k] = day.mvue;
       sums.Add({day.mvue, day.amle, day.duan});
+      if (width > 0) {
+        const auto index = std::min<long>(
+            kClasses - 1, static_cast<long>(std::floor(kClasses * (q - lowQ) / width)));
+        classes[static_cast<std::size_t>(index)].Add(day.mvue);
+      }
+    }
+    // The class that carries the most (the lowest of equals).
+    if (width > 0) {
+      std::size_t best = 0;
+      for (std::size_t k = 1; k < classes.size(); ++k) {
+        if (classes[k].value() > classes[best].value()) best = k;
+      }
+      stats.effectiveQ =
+          Finite(lowQ + (static_cast<double>(best) + 0.5) * width / static_cast<double>(kClasses));
     }
     const double n = static_cast<double>(lnQ.size());
     stats.loadMvue = Finite(sums[0].DividedBy(n));
@@ -156,42 +175,24 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     const double total = sumFilled.value();
     const double n = static_cast<double>(loads.size());
     GreatestFirst largest(loads);
-    const auto top = [&](double share) {
-      const auto k = std::min(loads.size(), static_cast<std::size_t>(std::ceil(share * n)));
-      CompensatedSum sum;
-      for (std::size_t i = 0; i < k; ++i) sum.Add(largest[i]);
-      return Share(sum.value(), total);
+    const auto days = [&](double share) {
+      return std::min(loads.size(), static_cast<std::size_t>(std::ceil(share * n)));
     };
-    stats.loadTop1Pct = top(0.01);
-    stats.loadTop10Pct = top(0.10);
+    const std::size_t top1 = days(0.01);
+    const std::size_t top10 = days(0.10);
+    // One running sum, largest first: the shares of the top days as it passes them, and the
+    // days it takes to reach half the load.
     CompensatedSum sum;
-    for (std::size_t k = 0; k < loads.size(); ++k) {
+    bool half = false;
+    for (std::size_t k = 0;; ++k) {
+      if (k == top1) stats.loadTop1Pct = Share(sum.value(), total);
+      if (k == top10) stats.loadTop10Pct = Share(sum.value(), total);
+      if (k == loads.size() || (half && k >= top10)) break;
       sum.Add(largest[k]);
-      if (sum.value() >= total / 2) {
+      if (!half && sum.value() >= total / 2) {
         stats.daysHalfLoadPct = Finite(100 * static_cast<double>(k + 1) / n);
-        break;
+        half = true;
       }
-    }
-  }
-
-  // Effective discharge: the class of discharge that carries the most estimated load.
-  if (stats.rating && !lnQ.empty()) {
-    const double low = lowQ;
-    const double width = highQ - lowQ;
-    if (width > 0) {
-      std::vector<CompensatedSum> classes(kClasses);
-      for (std::size_t k = 0; k < days; ++k) {
-        if (!(series.q[k] > 0)) continue;
-        const auto index = std::min<long>(
-            kClasses - 1, static_cast<long>(std::floor(kClasses * (series.q[k] - low) / width)));
-        classes[static_cast<std::size_t>(index)].Add(mvue[k]);
-      }
-      std::size_t best = 0;
-      for (std::size_t k = 1; k < classes.size(); ++k) {
-        if (classes[k].value() > classes[best].value()) best = k;
-      }
-      stats.effectiveQ =
-          Finite(low + (static_cast<double>(best) + 0.5) * width / static_cast<double>(kClasses));
     }
   }
 

@@ -243,10 +243,18 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
 
 std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c,
                                           std::span<const double> lnQOfDays) {
+  return FitRatingModel(q, c, lnQOfDays, nullptr);
+}
+
+std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c,
+                                          std::span<const double> lnQOfDays,
+                                          std::vector<double>* curves) {
   std::vector<double> lnQ;
   std::vector<double> lnL;
+  std::vector<double> loads;
   lnQ.reserve(q.size());
   lnL.reserve(q.size());
+  loads.reserve(q.size());
   bool varies = false;
   bool concentrationVaries = false;
   double firstQ = 0;
@@ -260,7 +268,8 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
     varies = varies || q[k] != firstQ;
     concentrationVaries = concentrationVaries || c[k] != firstC;
     lnQ.push_back(lnQOfDays.empty() ? std::log(q[k]) : lnQOfDays[k]);
-    lnL.push_back(std::log(kTonnesPerDay * q[k] * c[k]));
+    loads.push_back(kTonnesPerDay * q[k] * c[k]);
+    lnL.push_back(std::log(loads.back()));
   }
   if (lnQ.size() < 3 || !varies) return std::nullopt;
   // ln C up to a constant (which the centred sums take out): ln L − ln Q, without a third
@@ -293,17 +302,29 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
   model.b1 = moments[2].value() / model.sxx;
   model.b0 = meanZ - model.b1 * (meanY - model.centre);
 
-  // The squared residuals and the smearing sum (their exponentials first: the sums then stay
-  // in registers, which a call in their loop would not let them).
-  std::vector<double> residual(lnQ.size());
-  std::vector<double> smeared(lnQ.size());
-  for (std::size_t i = 0; i < lnQ.size(); ++i) {
-    residual[i] = (lnL[i] - meanZ) - model.b1 * (lnQ[i] - meanY);
+  // The curve exp(b0 + b1 x) of each calibration day, or of every day with q > 0 when they
+  // are asked for (the estimates take them); all first, so that the sums after them stay in
+  // registers, which a call in their loop would not let them.
+  const auto curve = [&](double y) { return std::exp(model.b0 + model.b1 * (y - model.centre)); };
+  std::vector<double> calibrationCurves(lnQ.size());
+  if (curves) {
+    curves->clear();
+    for (std::size_t k = 0; k < q.size(); ++k) {
+      if (q[k] > 0) curves->push_back(curve(lnQOfDays[k]));
+    }
+    for (std::size_t k = 0, i = 0, d = 0; k < q.size(); ++k) {
+      if (!(q[k] > 0)) continue;
+      if (k < c.size() && c[k] > 0) calibrationCurves[i++] = (*curves)[d];
+      ++d;
+    }
+  } else {
+    for (std::size_t i = 0; i < lnQ.size(); ++i) calibrationCurves[i] = curve(lnQ[i]);
   }
-  for (std::size_t i = 0; i < lnQ.size(); ++i) smeared[i] = std::exp(residual[i]);
+  // The squared residuals, and Duan's smearing sum: exp(residual) = L / curve.
   CompensatedSums<2> residuals;
   for (std::size_t i = 0; i < lnQ.size(); ++i) {
-    residuals.Add({residual[i] * residual[i], smeared[i]});
+    const double residual = (lnL[i] - meanZ) - model.b1 * (lnQ[i] - meanY);
+    residuals.Add({residual * residual, loads[i] / calibrationCurves[i]});
   }
   model.s2 = residuals[0].value() / (n - 2);
   model.smearing = residuals[1].DividedBy(n);
@@ -344,8 +365,13 @@ double EstimateLoad(const RatingModel& model, double alpha, double q) {
          Hypergeometric0F1(alpha, alpha * model.s2 * beta);
 }
 
+std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const double> lnQ) {
+  return EstimateLoads(model, lnQ, {});
+}
+
 ZARK_ALSO_FOR_X86_64_V3 std::vector<DayLoads> EstimateLoads(const RatingModel& model,
-                                                            std::span<const double> lnQ) {
+                                                            std::span<const double> lnQ,
+                                                            std::span<const double> curves) {
   const double alphas[] = {MvueAlpha(model), AmleAlpha(model)};
   std::vector<double> beta(lnQ.size());
   double largest = 0;
@@ -372,7 +398,8 @@ ZARK_ALSO_FOR_X86_64_V3 std::vector<DayLoads> EstimateLoads(const RatingModel& m
   }
   std::vector<DayLoads> loads(lnQ.size());
   for (std::size_t i = 0; i < lnQ.size(); ++i) {
-    const double curve = std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre));
+    const double curve =
+        curves.empty() ? std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre)) : curves[i];
     loads[i] = {0, 0, curve * model.smearing, curve};
   }
   // Each day's series by Horner's rule, eight days in step: a day's rule is a chain of

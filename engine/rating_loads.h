@@ -21,7 +21,7 @@ struct RatingModel {
   double b0 = 0;
   double b1 = 0;
   double s2 = 0;        ///< residual variance, Σ residual² / (n − 2)
-  double smearing = 1;  ///< Duan's smearing factor, the mean of exp(residual)
+  double smearing = 1;  ///< Duan's smearing factor, the mean of exp(residual) = L / curve
   /// The same curve as C = a · Q^b (b = b1 − 1), without bias correction.
   double a = 0;
   double b = 0;
@@ -40,6 +40,12 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
 /// The same with ln q of each day with q > 0 given in `lnQOfDays`, in step with `q`.
 std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c,
                                           std::span<const double> lnQOfDays);
+/// The same, and into `curves` the curve exp(b0 + b1 (ln q − centre)) of every day with q > 0,
+/// in day order, which EstimateLoads then takes: no day's curve is formed twice. `lnQOfDays`
+/// must be given.
+std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c,
+                                          std::span<const double> lnQOfDays,
+                                          std::vector<double>* curves);
 
 /// ₀F₁(; a; z) = Σ z^k / ((a)_k k!).
 double Hypergeometric0F1(double a, double z);
@@ -65,6 +71,9 @@ struct DayLoads {
 /// EstimateLoad gives them for each α, with the series of ₀F₁ summed from coefficients that the
 /// days share.
 std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const double> lnQ);
+/// The same with each day's curve given, as FitRatingModel gave them.
+std::vector<DayLoads> EstimateLoads(const RatingModel& model, std::span<const double> lnQ,
+                                    std::span<const double> curves);
 
 /// The standard error of the mean of the bias-corrected estimates of the days whose discharges
 /// have the natural logarithms `lnQ`, from the covariances of every pair of days. Formed from sums

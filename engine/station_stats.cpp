@@ -106,10 +106,11 @@ StationStats ComputeStationStats(const StationRecord& record, const StatsOptions
     highQ = std::max(highQ, q);
     stats.ratingDays += series.c[k] > 0;
   }
-  stats.rating = FitRatingModel(series.q, series.c, lnQOfDays);
+  std::vector<double> curves;
+  stats.rating = FitRatingModel(series.q, series.c, lnQOfDays, &curves);
   std::vector<double> mvue(days, kNoValue);
   if (stats.rating && !lnQ.empty()) {
-    const std::vector<DayLoads> estimates = EstimateLoads(*stats.rating, lnQ);
+    const std::vector<DayLoads> estimates = EstimateLoads(*stats.rating, lnQ, curves);
     CompensatedSums<3> sums;  // of the MVUE, AMLE and Duan estimates
     // Effective discharge: the estimated load of each of equal classes of discharge.
     const double width = highQ - lowQ;

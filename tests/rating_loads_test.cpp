@@ -137,6 +137,46 @@ TEST(RatingLoads, EstimatesOfManyDaysAreThoseOfEachDay) {
   }
 }
 
+TEST(RatingLoads, CurvesFormedOnceGiveTheSameModelAndEstimates) {
+  // Days without a concentration, or with none above zero, are estimated but not fitted.
+  Series s = PowerLaw(60, 0.8);
+  const double nan = std::nan("");
+  s.c[3] = nan;
+  s.c[10] = 0;
+  s.q[20] = nan;
+  std::vector<double> lnQOfDays(s.q.size(), nan);
+  std::vector<double> lnQ;
+  for (std::size_t k = 0; k < s.q.size(); ++k) {
+    if (!(s.q[k] > 0)) continue;
+    lnQOfDays[k] = std::log(s.q[k]);
+    lnQ.push_back(lnQOfDays[k]);
+  }
+  std::vector<double> curves;
+  const auto shared = zark::FitRatingModel(s.q, s.c, lnQOfDays, &curves);
+  const auto plain = zark::FitRatingModel(s.q, s.c);
+  ASSERT_TRUE(shared && plain);
+  EXPECT_EQ(shared->smearing, plain->smearing);
+  EXPECT_EQ(shared->s2, plain->s2);
+  ASSERT_EQ(curves.size(), lnQ.size());
+  const auto given = zark::EstimateLoads(*shared, lnQ, curves);
+  const auto formed = zark::EstimateLoads(*plain, lnQ);
+  for (std::size_t i = 0; i < lnQ.size(); ++i) {
+    EXPECT_EQ(given[i].curve, formed[i].curve);
+    EXPECT_EQ(given[i].mvue, formed[i].mvue);
+    EXPECT_EQ(given[i].duan, formed[i].duan);
+  }
+  // The smearing factor is the mean of exp(residual).
+  double sum = 0;
+  long n = 0;
+  for (std::size_t k = 0; k < s.q.size(); ++k) {
+    if (!(s.q[k] > 0) || !(s.c[k] > 0)) continue;
+    sum += std::exp(std::log(0.0864 * s.q[k] * s.c[k]) - plain->b0 -
+                    plain->b1 * (std::log(s.q[k]) - plain->centre));
+    ++n;
+  }
+  EXPECT_NEAR(plain->smearing, sum / n, 1e-14);
+}
+
 TEST(RatingLoads, ErrorFromSumsEqualsThePairSum) {
   for (const double residual : {0.05, 0.5, 1.5}) {
     const Series s = PowerLaw(40, residual);

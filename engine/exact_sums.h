@@ -43,43 +43,73 @@ private:
   double m_error = 0;
 };
 
+namespace detail {
+
+#if defined(__GNUC__)
+template <std::size_t Width>
+struct DoubleVector;
+template <>
+struct DoubleVector<2> {
+  using Type = double __attribute__((vector_size(16)));
+};
+template <>
+struct DoubleVector<4> {
+  using Type = double __attribute__((vector_size(32)));
+};
+#endif
+
+}  // namespace detail
+
 /// N compensated sums side by side, each formed as CompensatedSum forms it: the same operations
-/// on each, two sums to a vector operation. A term of 0 leaves a sum as it is (a sum of terms of
-/// which none is −0 never is −0), so that a day can be left out of some of the sums without a
+/// on each, several sums to a vector operation. A term of 0 leaves a sum as it is (a sum of terms
+/// of which none is −0 never is −0), so that a day can be left out of some of the sums without a
 /// branch.
 template <std::size_t N>
 class CompensatedSums {
 public:
   void Add(const std::array<double, N>& values) {
-    for (std::size_t p = 0; p < kPairs; ++p) {
-      const Pair value = {values[2 * p], 2 * p + 1 < N ? values[2 * p + 1] : 0.0};
-      const Pair sum = m_sum[p] + value;
-      const Pair valuePart = sum - m_sum[p];
-      const Pair sumPart = sum - valuePart;
+    for (std::size_t p = 0; p < kGroups; ++p) {
+      Group value;
+      for (std::size_t i = 0; i < kWidth; ++i) {
+        value[i] = kWidth * p + i < N ? values[kWidth * p + i] : 0.0;
+      }
+      const Group sum = m_sum[p] + value;
+      const Group valuePart = sum - m_sum[p];
+      const Group sumPart = sum - valuePart;
       m_error[p] += (m_sum[p] - sumPart) + (value - valuePart);
       m_sum[p] = sum;
     }
   }
   CompensatedSum operator[](std::size_t i) const {
-    return {m_sum[i / 2][i % 2], m_error[i / 2][i % 2]};
+    return {m_sum[i / kWidth][i % kWidth], m_error[i / kWidth][i % kWidth]};
   }
 
 private:
+  /// Two sums to a vector, or four where there are more than two (a vector of four is two of
+  /// two where the processor has none).
+  static constexpr std::size_t kWidth = N > 2 ? 4 : 2;
 #if defined(__GNUC__)
-  using Pair = double __attribute__((vector_size(16)));
+  using Group = typename detail::DoubleVector<kWidth>::Type;
 #else
-  /// Two numbers with the operations that the sums use, element by element.
-  struct Pair {
-    double v[2];
+  /// Numbers with the operations that the sums use, element by element.
+  struct Group {
+    double v[kWidth];
+    double& operator[](std::size_t i) { return v[i]; }
     double operator[](std::size_t i) const { return v[i]; }
-    friend Pair operator+(Pair a, Pair b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
-    friend Pair operator-(Pair a, Pair b) { return {{a.v[0] - b.v[0], a.v[1] - b.v[1]}}; }
-    Pair& operator+=(Pair b) { return *this = *this + b; }
+    friend Group operator+(Group a, Group b) {
+      for (std::size_t i = 0; i < kWidth; ++i) a.v[i] += b.v[i];
+      return a;
+    }
+    friend Group operator-(Group a, Group b) {
+      for (std::size_t i = 0; i < kWidth; ++i) a.v[i] -= b.v[i];
+      return a;
+    }
+    Group& operator+=(Group b) { return *this = *this + b; }
   };
 #endif
-  static constexpr std::size_t kPairs = (N + 1) / 2;
-  Pair m_sum[kPairs] = {};
-  Pair m_error[kPairs] = {};
+  static constexpr std::size_t kGroups = (N + kWidth - 1) / kWidth;
+  Group m_sum[kGroups] = {};
+  Group m_error[kGroups] = {};
 };
 
 /// The mean of `values` from their compensated sum; none for no values or a mean that is not

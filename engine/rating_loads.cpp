@@ -246,9 +246,10 @@ std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<c
   return FitRatingModel(q, c, lnQOfDays, nullptr);
 }
 
-std::optional<RatingModel> FitRatingModel(std::span<const double> q, std::span<const double> c,
-                                          std::span<const double> lnQOfDays,
-                                          std::vector<double>* curves) {
+ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<const double> q,
+                                                                  std::span<const double> c,
+                                                                  std::span<const double> lnQOfDays,
+                                                                  std::vector<double>* curves) {
   std::vector<double> lnQ;
   std::vector<double> lnL;
   std::vector<double> loads;

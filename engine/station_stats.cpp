@@ -13,6 +13,7 @@
 #include "exact_sums.h"
 #include "flow_indices.h"
 #include "selection.h"
+#include "simd/cpu_clones.h"
 
 #include <algorithm>
 #include <array>
@@ -55,7 +56,8 @@ long YearOfDay(long day, int yearStart) {
   return yearStart > 1 && date.month >= yearStart ? date.year + 1 : date.year;
 }
 
-StationStats ComputeStationStats(const StationRecord& record, const StatsOptions& options) {
+ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& record,
+                                                         const StatsOptions& options) {
   const DailySeries series = MakeDailySeries(record, options.from, options.to);
   StationStats stats;
   stats.header = series.header;

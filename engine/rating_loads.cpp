@@ -28,9 +28,7 @@
 #include "simd/cpu_clones.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <utility>
 
 namespace zark {
@@ -140,41 +138,6 @@ private:
   bool m_ok = true;
 };
 
-/// e^x for |x| ≤ 700 by products and sums only, so that a vector of them is formed at once and
-/// every form of the code gives the same numbers: e^x = 2^k e^r with k the whole number nearest
-/// x / ln 2 and |r| ≤ ln 2 / 2 (ln 2 in two parts, so that k ln 2 is taken off exactly), e^r by
-/// its Taylor polynomial to r^13 (the rest is below 1e-17 of it). Within a few units of the last
-/// place.
-ZARK_INLINE_ALWAYS double ExpOfModerate(double x) {
-  constexpr double kLog2e = 1.4426950408889634;
-  constexpr double kLn2High = 0x1.62e42feep-1;  // its low 21 bits zero: k · it is exact
-  constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
-  // Added and taken off again, it rounds to a whole number, which its low bits then hold.
-  constexpr double kShift = 0x1.8p52;
-  const double shifted = x * kLog2e + kShift;
-  const double k = shifted - kShift;
-  const double r = (x - k * kLn2High) - k * kLn2Low;
-  double p = 1.0 / 6227020800;  // 1 / 13!
-  constexpr double kInverseFactorials[] = {1.0 / 479001600,
-                                           1.0 / 39916800,
-                                           1.0 / 3628800,
-                                           1.0 / 362880,
-                                           1.0 / 40320,
-                                           1.0 / 5040,
-                                           1.0 / 720,
-                                           1.0 / 120,
-                                           1.0 / 24,
-                                           1.0 / 6,
-                                           0.5,
-                                           1,
-                                           1};
-  for (const double c : kInverseFactorials) p = p * r + c;
-  // 2^k: k + 1023 in the exponent bits.
-  const std::uint64_t scale =
-      (std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(kShift) + 1023) << 52;
-  return p * std::bit_cast<double>(scale);
-}
-
 /// RatingModel::Leverage with the model's numbers held apart from the arrays a loop writes, and
 /// 1/n formed once.
 class LeverageOf {
@@ -210,17 +173,13 @@ ZARK_ALSO_FOR_X86_64_V3 void AddMoments(std::span<const std::size_t> near, const
   for (std::size_t first = 0; first < near.size(); first += kDaysInStep) {
     const std::size_t group = std::min(kDaysInStep, near.size() - first);
     const double* const __restrict inverse = inverses.data();
-    // e^{−u} of the group's days, a vector of them at once.
-    double minusU[kDaysInStep] = {0, 0, 0, 0};
-    for (std::size_t g = 0; g < group; ++g) minusU[g] = -u[near[first + g]];
-    double next[kDaysInStep];
-    for (std::size_t g = 0; g < kDaysInStep; ++g) next[g] = ExpOfModerate(minusU[g]);
+    double next[kDaysInStep] = {1, 1, 1, 1};
     for (std::size_t g = 0; g < group; ++g) {
-      if (!(std::fabs(minusU[g]) <= 700)) next[g] = std::exp(minusU[g]);
       // The factors u / j side by side (a vector of them at once).
       double* const __restrict quotient = &quotients[g * stride];
       const double ui = u[near[first + g]];
       for (std::size_t k = 0; k < stride; ++k) quotient[k] = ui * inverse[k];
+      next[g] = std::exp(-ui);
       phi[g * stride] = 1;
     }
     // Their running products, the group's days in step.

@@ -121,15 +121,37 @@ void GreatestFirst::Extend(std::size_t k) {
   while (m_nextBucket > 0 && count < want) count += m_buckets.Count(--m_nextBucket);
   const std::size_t from = m_sorted.size();
   m_sorted.resize(count);
-  double* at = m_sorted.data() + from;
-  // Every number is written, and kept by moving past it when its bucket is gathered.
+  // Each gathered bucket's numbers in a place of their own, the greatest bucket first: a sort
+  // of each bucket alone (a few numbers) then orders them all.
+  std::vector<std::size_t> place(top - m_nextBucket);
+  std::size_t offset = from;
+  for (std::size_t b = top; b-- > m_nextBucket;) {
+    place[b - m_nextBucket] = offset;
+    offset += m_buckets.Count(b);
+  }
+  std::size_t left = count - from;
   for (const double value : m_values) {
     const std::size_t bucket = m_buckets.BucketOf(value);
-    *at = value;
-    at += bucket >= m_nextBucket && bucket < top;
-    if (at == m_sorted.data() + count) break;
+    if (bucket < m_nextBucket || bucket >= top) continue;
+    m_sorted[place[bucket - m_nextBucket]++] = value;
+    if (--left == 0) break;
   }
-  std::sort(m_sorted.begin() + static_cast<std::ptrdiff_t>(from), m_sorted.end(), std::greater<>());
+  for (std::size_t b = top, end = from; b-- > m_nextBucket;) {
+    const auto first = m_sorted.begin() + static_cast<std::ptrdiff_t>(end);
+    end += m_buckets.Count(b);
+    const auto last = m_sorted.begin() + static_cast<std::ptrdiff_t>(end);
+    if (last - first <= 16) {
+      // Insertion: the few numbers of a bucket.
+      for (auto next = first; next != last; ++next) {
+        const double value = *next;
+        auto hole = next;
+        for (; hole != first && hole[-1] < value; --hole) *hole = hole[-1];
+        *hole = value;
+      }
+    } else {
+      std::sort(first, last, std::greater<>());
+    }
+  }
 }
 
 }  // namespace zark

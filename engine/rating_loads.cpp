@@ -401,7 +401,7 @@ ZARK_ALSO_FOR_X86_64_V3 std::vector<DayLoads> EstimateLoads(const RatingModel& m
   for (std::size_t i = 0; i < lnQ.size(); ++i) {
     const double curve =
         curves.empty() ? std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre)) : curves[i];
-    loads[i] = {0, 0, curve * model.smearing, curve};
+    loads[i] = {0, 0, curve * model.smearing, curve, beta[i]};
   }
   // Each day's series by Horner's rule, eight days in step: a day's rule is a chain of
   // dependent steps, and eight chains side by side keep the processor busy.
@@ -474,7 +474,8 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
     w[i] = estimates.empty() ? std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre))
                              : estimates[i].curve;
     d[i] = (lnQ[i] - model.meanLnQ) / root;
-    u[i] = sigma * (1 - leverage(lnQ[i])) / 2;
+    // σ (1 − V) / 2, the halving exact either way.
+    u[i] = estimates.empty() ? sigma * (1 - leverage(lnQ[i])) / 2 : sigma * estimates[i].beta;
     if (!std::isfinite(w[i]) || !std::isfinite(u[i])) return errors;
     if (u[i] < kLowestMomentU) {
       far.push_back(i);

@@ -65,6 +65,7 @@ struct DayLoads {
   double amle = 0;
   double duan = 0;
   double curve = 0;  ///< exp(x b), the estimate without bias correction
+  double beta = 0;   ///< (1 − leverage) / 2
 };
 
 /// The estimates of the days whose discharges have the natural logarithms `lnQ`, as

@@ -230,18 +230,13 @@ std::optional<double> BaseflowIndexIh(std::span<const double> q) {
   };
   const long days = static_cast<long>(q.size());
   std::vector<Minimum> blocks;
-  blocks.reserve(static_cast<std::size_t>(days / kBlockDays + 1));
   for (long start = 0; start < days; start += kBlockDays) {
-    // Chosen without a branch: which day of a block is least is as good as random.
-    double value = HUGE_VAL;
-    long day = -1;
+    Minimum least;
     for (long k = start; k < std::min(days, start + kBlockDays); ++k) {
-      const double x = q[static_cast<std::size_t>(k)];
-      const bool less = x < value || (day < 0 && !std::isnan(x));
-      value = less ? x : value;
-      day = less ? k : day;
+      const double value = q[static_cast<std::size_t>(k)];
+      if (!std::isnan(value) && (least.day < 0 || value < least.value)) least = {value, k};
     }
-    blocks.push_back({day < 0 ? 0 : value, day});
+    blocks.push_back(least);
   }
   std::vector<Minimum> turning;
   for (std::size_t b = 1; b + 1 < blocks.size(); ++b) {

@@ -43,6 +43,14 @@ double ValidValue(std::string_view text) {
   return *value;
 }
 
+/// The value of a field of one or two plain digits, or -1 (for any other, too).
+inline int OneOrTwoDigits(const char* text, std::size_t size) {
+  const unsigned first = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+  const unsigned second = static_cast<unsigned char>(text[1]) - unsigned{'0'};
+  if (size == 1) return first <= 9 ? static_cast<int>(first) : -1;
+  return size == 2 && first <= 9 && second <= 9 ? static_cast<int>(10 * first + second) : -1;
+}
+
 /// The value of a field of one to four plain digits, or -1.
 int PlainDigits(std::string_view text) {
   if (text.empty() || text.size() > 4) return -1;
@@ -54,11 +62,43 @@ int PlainDigits(std::string_view text) {
   return value;
 }
 
-class RecordLines : public StationLineObserver {
+class RecordLines final : public StationLineObserver {
 public:
   explicit RecordLines(std::vector<SeriesLine>& into) : m_into(into) {}
   void Header(const std::string_view (&)[9], const StationDescription&) override {}
+  void DataLines(const DataLineView* lines, std::size_t count) override {
+    for (std::size_t k = 0; k < count; ++k) RecordLines::DataLine(lines[k]);
+  }
   void DataLine(const DataLineView& data) override {
+    // The common line: plain digits of a day in the year and month of the line before, and
+    // three short plain decimals, taken at once; any other by the general rule.
+    const char* const text = data.text.data();
+    const std::size_t* const spaces = data.spaces;
+    const std::string_view year(text + spaces[0] + 1, spaces[1] - spaces[0] - 1);
+    const int month = OneOrTwoDigits(text + spaces[1] + 1, spaces[2] - spaces[1] - 1);
+    const int day = OneOrTwoDigits(text + spaces[2] + 1, spaces[3] - spaces[2] - 1);
+    // Both are fields of data lines with fields after them, or kNoYear: eight bytes can be read.
+    if (month != m_month || day < 1 || day > m_monthDays || !SameShortText(year, m_yearText) ||
+        (data.shortDecimals[0] | data.shortDecimals[1] | data.shortDecimals[2]) < 0) {
+      TakeInGeneral(data);
+      return;
+    }
+    SeriesLine& line = m_into.emplace_back();
+    line.line = data.index + 1;
+    line.day = static_cast<std::int32_t>(m_monthStart + day - 1);
+    // Read already, in double precision; valid when zero or above.
+    line.q = data.exact[0] >= 0 ? data.exact[0] : kNoValue;
+    line.c = data.exact[1] >= 0 ? data.exact[1] : kNoValue;
+    line.l = data.exact[2] >= 0 ? data.exact[2] : kNoValue;
+  }
+  void EmptyLine(long, long, std::string_view) override {}
+  void LineCount(long lines) override {
+    m_into.reserve(static_cast<std::size_t>(std::max(lines - 9, 0L)));
+  }
+
+private:
+  /// Any line, by the rule of CalendarDayOfFields for its date.
+  [[gnu::noinline]] void TakeInGeneral(const DataLineView& data) {
     const auto field = [&](int number) {
       const std::size_t from = data.spaces[number - 2] + 1;
       return data.text.substr(from, data.spaces[number - 1] - from);
@@ -99,12 +139,7 @@ public:
     line.l = value(2, 8);
     m_into.push_back(line);
   }
-  void EmptyLine(long, long, std::string_view) override {}
-  void LineCount(long lines) override {
-    m_into.reserve(static_cast<std::size_t>(std::max(lines - 9, 0L)));
-  }
 
-private:
   std::vector<SeriesLine>& m_into;
   /// No field holds a line end: the first year is read.
   static constexpr char kNoYear[8] = {'\n'};

@@ -410,34 +410,43 @@ public:
     if (m_lines == 0) return;
     ReadShortDecimals(m_words, m_lengths, 3 * m_lines, m_results);
     static constexpr const char* kWhat[] = {"discharge", "concentration", "load"};
-    for (std::size_t line = 0; line < m_lines; ++line) {
-      float values[3];
-      double exact[3] = {0, 0, 0};
-      for (int f = 0; f < 3; ++f) {
-        const std::size_t at = 3 * line + static_cast<std::size_t>(f);
-        if (IsShortDecimal(m_results[at])) {
-          exact[f] = ShortDecimalValue(m_results[at]);
-          values[f] = static_cast<float>(exact[f]);
-        } else {
-          values[f] = SeriesValueInGeneral(m_fields[at], m_index[line], kWhat[f], fail);
-        }
-      }
-      series.Day(m_index[line], values[0], values[1], values[2]);
-      if (m_observer && (showLast || line + 1 < m_lines)) {
-        DataLineView& shown = m_shown[line];
-        shown.spaces = m_spaces[line];
-        shown.q = values[0];
-        shown.c = values[1];
-        shown.l = values[2];
+    // The observer is shown the lines read together: after the batch, or before a failure.
+    const std::size_t toShow = m_observer ? (showLast ? m_lines : m_lines - 1) : 0;
+    std::size_t line = 0;
+    try {
+      for (; line < m_lines; ++line) {
+        float values[3];
+        double exact[3] = {0, 0, 0};
         for (int f = 0; f < 3; ++f) {
           const std::size_t at = 3 * line + static_cast<std::size_t>(f);
-          shown.shortDecimals[f] = static_cast<std::int8_t>(
-              IsShortDecimal(m_results[at]) ? ShortDecimalPlaces(m_results[at]) : -1);
-          shown.exact[f] = exact[f];
+          if (IsShortDecimal(m_results[at])) {
+            exact[f] = ShortDecimalValue(m_results[at]);
+            values[f] = static_cast<float>(exact[f]);
+          } else {
+            values[f] = SeriesValueInGeneral(m_fields[at], m_index[line], kWhat[f], fail);
+          }
         }
-        m_observer->DataLine(shown);
+        series.Day(m_index[line], values[0], values[1], values[2]);
+        if (line < toShow) {
+          DataLineView& shown = m_shown[line];
+          shown.spaces = m_spaces[line];
+          shown.q = values[0];
+          shown.c = values[1];
+          shown.l = values[2];
+          for (int f = 0; f < 3; ++f) {
+            const std::size_t at = 3 * line + static_cast<std::size_t>(f);
+            shown.shortDecimals[f] = static_cast<std::int8_t>(
+                IsShortDecimal(m_results[at]) ? ShortDecimalPlaces(m_results[at]) : -1);
+            shown.exact[f] = exact[f];
+          }
+        }
       }
+    } catch (...) {
+      if (std::min(line, toShow) > 0) m_observer->DataLines(m_shown, std::min(line, toShow));
+      m_lines = 0;
+      throw;
     }
+    if (toShow > 0) m_observer->DataLines(m_shown, toShow);
     m_lines = 0;
   }
 
@@ -650,6 +659,9 @@ public:
     m_observer.Header(lines, station);
   }
   void DataLine(const DataLineView& line) override { m_observer.DataLine(line); }
+  void DataLines(const DataLineView* lines, std::size_t count) override {
+    m_observer.DataLines(lines, count);
+  }
   void LineCount(long lines) override { m_observer.LineCount(lines); }
   void EmptyLine(long index, long, std::string_view rest) override {
     m_index = index;

@@ -118,6 +118,11 @@ public:
   /// The nine header lines without their line ends, and the header texts read from them.
   virtual void Header(const std::string_view (&lines)[9], const StationDescription& station) = 0;
   virtual void DataLine(const DataLineView& line) = 0;
+  /// The data lines of a batch, in order (as many calls of DataLine): an observer that keeps
+  /// something of every line takes them without a call for each.
+  virtual void DataLines(const DataLineView* lines, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) DataLine(lines[k]);
+  }
   /// The empty line at `index` that ends the data; `rest` holds the `linesAfter` lines after it,
   /// which are not read.
   virtual void EmptyLine(long index, long linesAfter, std::string_view rest) = 0;

@@ -391,6 +391,40 @@ TEST(StationChecks, TheReaderReadsAlikeWithTheChecksWatching) {
   EXPECT_EQ(recorder.empty, (std::pair<long, long>{29, 9}));
 }
 
+TEST(StationChecks, TheChecksSeeEveryLineBeforeAFailure) {
+  // Lines are shown a batch at a time; a failure within a batch still shows those before it.
+  struct Case {
+    std::size_t line;
+    std::string text;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {12, Day(kJan1 + 12, "3e39", "1", "1"), "discharge is out of range"},
+      {140, Day(kJan1 + 140, "1", "1", "-3e39"), "load is out of range"},
+      {200, "GAUGE7 2001 1 ", "data line has fewer than eight fields"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = Days(kJan1, 300);
+    lines[c.line] = c.text;
+    struct Recorder final : StationLineObserver {
+      void Header(const std::string_view (&)[9], const StationDescription&) override {}
+      void DataLine(const DataLineView& line) override { indexes.push_back(line.index); }
+      void EmptyLine(long, long, std::string_view) override {}
+      std::vector<long> indexes;
+    } recorder;
+    std::string failure;
+    try {
+      ParseStationFile(File(lines), "s.txt", '.', recorder);
+    } catch (const EngineFailure& error) {
+      failure = error.what();
+    }
+    EXPECT_EQ(failure, "s.txt:" + std::to_string(c.line + 10) + ": " + c.reason);
+    ASSERT_EQ(recorder.indexes.size(), c.line) << c.reason;
+    for (std::size_t k = 0; k < c.line; ++k)
+      EXPECT_EQ(recorder.indexes[k], static_cast<long>(k + 9));
+  }
+}
+
 class StationChecksOnDisk : public testing::TempDirTest {};
 
 TEST_F(StationChecksOnDisk, AFileCheckedInPiecesIsTheFileCheckedWhole) {

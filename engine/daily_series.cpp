@@ -228,9 +228,11 @@ DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> fro
   long first = 0;
   long last = -1;
   bool any = false;
+  bool ascending = true;  // each kept date after the one before: no date is repeated
   for (const SeriesLine& line : record.lines) {
     if (line.day == kNoCalendarDay) ++series.linesWithoutDate;
     if (!kept(line)) continue;
+    ascending = ascending && (!any || line.day > last);
     first = any ? std::min<long>(first, line.day) : line.day;
     last = any ? std::max<long>(last, line.day) : line.day;
     any = true;
@@ -241,17 +243,20 @@ DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> fro
   series.q.assign(days, kNoValue);
   series.c.assign(days, kNoValue);
   series.l.assign(days, kNoValue);
-  std::vector<std::uint8_t> taken(days, 0);
+  // Which days have their line, where a date may be repeated.
+  std::vector<std::uint8_t> taken(ascending ? 0 : days, 0);
   series.codes = record.codes;
   if (record.codes.size() > 1) series.dayCodes.assign(days, 0);
   for (const SeriesLine& line : record.lines) {
     if (!kept(line)) continue;
     const auto k = static_cast<std::size_t>(line.day - first);
-    if (taken[k]) {
-      ++series.repeatedDates;
-      continue;
+    if (!ascending) {
+      if (taken[k]) {
+        ++series.repeatedDates;
+        continue;
+      }
+      taken[k] = 1;
     }
-    taken[k] = 1;
     series.q[k] = line.q;
     series.c[k] = line.c;
     series.l[k] = line.l;

@@ -254,7 +254,6 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
   std::vector<double> lnL;
   std::vector<double> loads;
   lnQ.reserve(q.size());
-  lnL.reserve(q.size());
   loads.reserve(q.size());
   bool varies = false;
   bool concentrationVaries = false;
@@ -270,9 +269,11 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
     concentrationVaries = concentrationVaries || c[k] != firstC;
     lnQ.push_back(lnQOfDays.empty() ? std::log(q[k]) : lnQOfDays[k]);
     loads.push_back(kTonnesPerDay * q[k] * c[k]);
-    lnL.push_back(std::log(loads.back()));
   }
   if (lnQ.size() < 3 || !varies) return std::nullopt;
+  // The logarithms in a loop of their own, one call after another.
+  lnL.resize(loads.size());
+  for (std::size_t i = 0; i < loads.size(); ++i) lnL[i] = std::log(loads[i]);
   // ln C up to a constant (which the centred sums take out): ln L − ln Q, without a third
   // logarithm a day. It is off ln C by a few units of the last place of ln L, which only R²
   // of ln C on ln Q takes, and that only for a C that varies.
@@ -306,20 +307,23 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
   // The curve exp(b0 + b1 x) of each calibration day, or of every day with q > 0 when they
   // are asked for (the estimates take them); all first, so that the sums after them stay in
   // registers, which a call in their loop would not let them.
-  const auto curve = [&](double y) { return std::exp(model.b0 + model.b1 * (y - model.centre)); };
+  // Exponents first, then their exponentials one call after another.
+  const auto exponent = [&](double y) { return model.b0 + model.b1 * (y - model.centre); };
   std::vector<double> calibrationCurves(lnQ.size());
   if (curves) {
     curves->clear();
     for (std::size_t k = 0; k < q.size(); ++k) {
-      if (q[k] > 0) curves->push_back(curve(lnQOfDays[k]));
+      if (q[k] > 0) curves->push_back(exponent(lnQOfDays[k]));
     }
+    for (double& x : *curves) x = std::exp(x);
     for (std::size_t k = 0, i = 0, d = 0; k < q.size(); ++k) {
       if (!(q[k] > 0)) continue;
       if (k < c.size() && c[k] > 0) calibrationCurves[i++] = (*curves)[d];
       ++d;
     }
   } else {
-    for (std::size_t i = 0; i < lnQ.size(); ++i) calibrationCurves[i] = curve(lnQ[i]);
+    for (std::size_t i = 0; i < lnQ.size(); ++i) calibrationCurves[i] = exponent(lnQ[i]);
+    for (double& x : calibrationCurves) x = std::exp(x);
   }
   // The squared residuals, and Duan's smearing sum: exp(residual) = L / curve.
   CompensatedSums<2> residuals;

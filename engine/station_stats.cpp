@@ -102,11 +102,15 @@ ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& re
   for (std::size_t k = 0; k < days; ++k) {
     const double q = series.q[k];
     if (!(q > 0)) continue;
-    lnQOfDays[k] = std::log(q);
-    lnQ.push_back(lnQOfDays[k]);
+    lnQ.push_back(q);
     lowQ = std::min(lowQ, q);
     highQ = std::max(highQ, q);
     stats.ratingDays += series.c[k] > 0;
+  }
+  // The logarithms in a loop of their own, one call after another.
+  for (double& x : lnQ) x = std::log(x);
+  for (std::size_t k = 0, i = 0; k < days; ++k) {
+    if (series.q[k] > 0) lnQOfDays[k] = lnQ[i++];
   }
   std::vector<double> curves;
   stats.rating = FitRatingModel(series.q, series.c, lnQOfDays, &curves);

@@ -406,7 +406,7 @@ public:
   /// line order; fails at the first field, in line order, that is out of range. The last line
   /// is not shown to the observer when `showLast` is false: it is about to fail.
   template <typename Series>
-  void Read(Series& series, const Failures& fail, bool showLast = true) {
+  ZARK_INLINE_ALWAYS void Read(Series& series, const Failures& fail, bool showLast = true) {
     if (m_lines == 0) return;
     ReadShortDecimals(m_words, m_lengths, 3 * m_lines, m_results);
     static constexpr const char* kWhat[] = {"discharge", "concentration", "load"};

@@ -151,57 +151,11 @@ ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& re
     stats.loadMvueError = Finite(errors[0]);
     stats.loadAmleError = Finite(errors[1]);
   }
-  // Filled loads, and the filled loads of the estimation days.
-  std::vector<double> filled(days, kNoValue);
-  std::vector<std::uint8_t> estimated(days, 0);
+  // The filled loads of the estimation days, and their sums (the observed, filled and
+  // estimated loads; a day without one adds 0), taken in the pass over the years.
   std::vector<double> loads;
-  // Of the estimation days: the observed, filled and estimated loads; a day without one
-  // adds 0.
-  CompensatedSums<3> sums;
+  CompensatedSums<3> stationSums;
   long observedDays = 0;
-  for (std::size_t k = 0; k < days; ++k) {
-    const double l = series.l[k];
-    const bool observed = !std::isnan(l);
-    filled[k] = observed ? l : mvue[k];
-    estimated[k] = !observed && !std::isnan(mvue[k]);
-    if (!(series.q[k] > 0)) continue;
-    observedDays += observed;
-    const bool hasFilled = !std::isnan(filled[k]);
-    sums.Add({observed ? l : 0, hasFilled ? filled[k] : 0, estimated[k] ? filled[k] : 0});
-    if (hasFilled) loads.push_back(filled[k]);
-  }
-  const CompensatedSum sumFilled = sums[1];
-  if (observedDays > 0) stats.loadObserved = Finite(sums[0].DividedBy(observedDays));
-  if (!loads.empty()) {
-    stats.loadFilled = Finite(sumFilled.DividedBy(static_cast<double>(loads.size())));
-    stats.loadEstimatedPct = Share(sums[2].value(), sumFilled.value());
-  }
-
-  // How few days carry the load: the filled loads of the estimation days, largest first.
-  if (!loads.empty() && sumFilled.value() > 0) {
-    const double total = sumFilled.value();
-    const double n = static_cast<double>(loads.size());
-    GreatestFirst largest(loads);
-    const auto days = [&](double share) {
-      return std::min(loads.size(), static_cast<std::size_t>(std::ceil(share * n)));
-    };
-    const std::size_t top1 = days(0.01);
-    const std::size_t top10 = days(0.10);
-    // One running sum, largest first: the shares of the top days as it passes them, and the
-    // days it takes to reach half the load.
-    CompensatedSum sum;
-    bool half = false;
-    for (std::size_t k = 0;; ++k) {
-      if (k == top1) stats.loadTop1Pct = Share(sum.value(), total);
-      if (k == top10) stats.loadTop10Pct = Share(sum.value(), total);
-      if (k == loads.size() || (half && k >= top10)) break;
-      sum.Add(largest[k]);
-      if (!half && sum.value() >= total / 2) {
-        stats.daysHalfLoadPct = Finite(100 * static_cast<double>(k + 1) / n);
-        half = true;
-      }
-    }
-  }
 
   // Years.
   // The area divides the loads when it is above zero; 0 stands for none.
@@ -236,14 +190,26 @@ ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& re
       year.daysC += !std::isnan(series.c[k]);
       year.daysL += !std::isnan(series.l[k]);
       if (hasQ && options.yearFlows) yearFlows.push_back(series.q[k]);
-      const bool observed = !std::isnan(series.l[k]);
-      const bool hasFilled = !std::isnan(filled[k]);
-      sums.Add(
-          {observed ? series.l[k] : 0, hasFilled ? filled[k] : 0, estimated[k] ? filled[k] : 0});
+      // The filled load: the observed where valid, else the estimate.
+      const double l = series.l[k];
+      const bool observed = !std::isnan(l);
+      const double filled = observed ? l : mvue[k];
+      const bool hasFilled = !std::isnan(filled);
+      const bool estimated = !observed && hasFilled;
+      const double observedLoad = observed ? l : 0;
+      const double filledLoad = hasFilled ? filled : 0;
+      const double estimatedLoad = estimated ? filled : 0;
+      sums.Add({observedLoad, filledLoad, estimatedLoad});
       anyObserved = anyObserved || observed;
       anyFilled = anyFilled || hasFilled;
       filledWithQ += hasFilled && hasQ;
       const double q = series.q[k];
+      // Estimation days.
+      const bool flows = q > 0;
+      stationSums.Add(
+          {flows ? observedLoad : 0, flows ? filledLoad : 0, flows ? estimatedLoad : 0});
+      observedDays += flows && observed;
+      if (flows && hasFilled) loads.push_back(filled);
       leastQ = q < leastQ ? q : leastQ;
       greatestQ = q > greatestQ ? q : greatestQ;
       least7 = means7[k] < least7 ? means7[k] : least7;
@@ -278,6 +244,39 @@ ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& re
     }
     stats.years.push_back(year);
   }
+  const CompensatedSum sumFilled = stationSums[1];
+  if (observedDays > 0) stats.loadObserved = Finite(stationSums[0].DividedBy(observedDays));
+  if (!loads.empty()) {
+    stats.loadFilled = Finite(sumFilled.DividedBy(static_cast<double>(loads.size())));
+    stats.loadEstimatedPct = Share(stationSums[2].value(), sumFilled.value());
+  }
+
+  // How few days carry the load: the filled loads of the estimation days, largest first.
+  if (!loads.empty() && sumFilled.value() > 0) {
+    const double total = sumFilled.value();
+    const double n = static_cast<double>(loads.size());
+    GreatestFirst largest(loads);
+    const auto days = [&](double share) {
+      return std::min(loads.size(), static_cast<std::size_t>(std::ceil(share * n)));
+    };
+    const std::size_t top1 = days(0.01);
+    const std::size_t top10 = days(0.10);
+    // One running sum, largest first: the shares of the top days as it passes them, and the
+    // days it takes to reach half the load.
+    CompensatedSum sum;
+    bool half = false;
+    for (std::size_t k = 0;; ++k) {
+      if (k == top1) stats.loadTop1Pct = Share(sum.value(), total);
+      if (k == top10) stats.loadTop10Pct = Share(sum.value(), total);
+      if (k == loads.size() || (half && k >= top10)) break;
+      sum.Add(largest[k]);
+      if (!half && sum.value() >= total / 2) {
+        stats.daysHalfLoadPct = Finite(100 * static_cast<double>(k + 1) / n);
+        half = true;
+      }
+    }
+  }
+
   stats.mam1 = Finite(CompensatedMean(leastFlows));
   stats.mam7 = Finite(CompensatedMean(least7s));
   stats.mam30 = Finite(CompensatedMean(least30s));

@@ -407,9 +407,9 @@ ZARK_ALSO_FOR_X86_64_V3 std::vector<DayLoads> EstimateLoads(const RatingModel& m
         curves.empty() ? std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre)) : curves[i];
     loads[i] = {0, 0, curve * model.smearing, curve, beta[i]};
   }
-  // Each day's series by Horner's rule, eight days in step: a day's rule is a chain of
-  // dependent steps, and eight chains side by side keep the processor busy.
-  constexpr std::size_t kDaysInStep = 8;
+  // Each day's series by Horner's rule, sixteen days in step: a day's rule is a chain of
+  // dependent steps, and sixteen chains side by side (four vectors) keep the processor busy.
+  constexpr std::size_t kDaysInStep = 16;
   for (int a = 0; a < 2; ++a) {
     const std::vector<double>& c = coefficients[a];
     const bool settles = static_cast<int>(c.size()) < kMostTerms;

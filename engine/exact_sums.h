@@ -6,8 +6,20 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace zark {
+
+/// a + b as the rounded sum and its exact error, without a branch on which term is larger
+/// (Knuth's TwoSum: a branch that follows the signs of the terms is often guessed wrong). For
+/// doubles, and for vectors of them element by element.
+template <typename T>
+std::pair<T, T> TwoSum(T a, T b) {
+  const T sum = a + b;
+  const T bPart = sum - a;
+  const T aPart = sum - bPart;
+  return {sum, (a - aPart) + (b - bPart)};
+}
 
 /// A sum with its running error (Neumaier's variant of Kahan's summation): sum() + error()
 /// carries the sum's value to nearly twice the precision of a double.
@@ -18,12 +30,8 @@ public:
   CompensatedSum(double sum, double error) : m_sum(sum), m_error(error) {}
 
   void Add(double value) {
-    // The exact error of each addition, found without a branch on which term is larger
-    // (Knuth's TwoSum): a branch that follows the signs of the terms is often guessed wrong.
-    const double sum = m_sum + value;
-    const double valuePart = sum - m_sum;
-    const double sumPart = sum - valuePart;
-    m_error += (m_sum - sumPart) + (value - valuePart);
+    const auto [sum, error] = TwoSum(m_sum, value);
+    m_error += error;
     m_sum = sum;
   }
   double sum() const { return m_sum; }
@@ -73,10 +81,8 @@ public:
       for (std::size_t i = 0; i < kWidth; ++i) {
         value[i] = kWidth * p + i < N ? values[kWidth * p + i] : 0.0;
       }
-      const Group sum = m_sum[p] + value;
-      const Group valuePart = sum - m_sum[p];
-      const Group sumPart = sum - valuePart;
-      m_error[p] += (m_sum[p] - sumPart) + (value - valuePart);
+      const auto [sum, error] = TwoSum(m_sum[p], value);
+      m_error[p] += error;
       m_sum[p] = sum;
     }
   }

@@ -24,13 +24,6 @@ namespace {
 
 constexpr int kBlockDays = 5;
 
-/// a + b as the rounded sum and its exact error (Knuth's TwoSum).
-std::pair<double, double> TwoSum(double a, double b) {
-  const double sum = a + b;
-  const double bPart = sum - a;
-  const double aPart = sum - bPart;
-  return {sum, (a - aPart) + (b - bPart)};
-}
 constexpr double kTurningFactor = 0.9;
 constexpr std::size_t kShortestRun = 31;
 constexpr std::size_t kMirrored = 30;

@@ -259,8 +259,13 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
   bool concentrationVaries = false;
   double firstQ = 0;
   double firstC = 0;
-  for (std::size_t k = 0; k < q.size() && k < c.size(); ++k) {
-    if (!(q[k] > 0) || !(c[k] > 0)) continue;
+  // Where each calibration day stands among the days with q > 0 (whose curves are asked for).
+  std::vector<std::size_t> positions;
+  for (std::size_t k = 0, position = 0; k < q.size() && k < c.size(); ++k) {
+    if (!(q[k] > 0)) continue;
+    ++position;
+    if (!(c[k] > 0)) continue;
+    positions.push_back(position - 1);
     if (lnQ.empty()) {
       firstQ = q[k];
       firstC = c[k];
@@ -305,9 +310,9 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
   model.b0 = meanZ - model.b1 * (meanY - model.centre);
 
   // The curve exp(b0 + b1 x) of each calibration day, or of every day with q > 0 when they
-  // are asked for (the estimates take them); all first, so that the sums after them stay in
-  // registers, which a call in their loop would not let them.
-  // Exponents first, then their exponentials one call after another.
+  // are asked for (the estimates take them): the exponents first, then their exponentials one
+  // call after another, all before the sums that take them (a call in their loop would keep
+  // the sums out of registers).
   const auto exponent = [&](double y) { return model.b0 + model.b1 * (y - model.centre); };
   std::vector<double> calibrationCurves(lnQ.size());
   if (curves) {
@@ -316,11 +321,7 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
       if (q[k] > 0) curves->push_back(exponent(lnQOfDays[k]));
     }
     for (double& x : *curves) x = std::exp(x);
-    for (std::size_t k = 0, i = 0, d = 0; k < q.size(); ++k) {
-      if (!(q[k] > 0)) continue;
-      if (k < c.size() && c[k] > 0) calibrationCurves[i++] = (*curves)[d];
-      ++d;
-    }
+    for (std::size_t i = 0; i < lnQ.size(); ++i) calibrationCurves[i] = (*curves)[positions[i]];
   } else {
     for (std::size_t i = 0; i < lnQ.size(); ++i) calibrationCurves[i] = exponent(lnQ[i]);
     for (double& x : calibrationCurves) x = std::exp(x);

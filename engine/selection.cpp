@@ -14,8 +14,7 @@ namespace zark {
 OrderBuckets::OrderBuckets(std::span<const double> values) {
   if (values.empty()) return;
   // The keys' order is the numbers': the least and greatest keys are those of the least and
-  // greatest numbers.
-  // Four of each in step: a minimum waits for the one before it.
+  // greatest numbers, found four of each in step (a minimum waits for the one before it).
   double least[4], greatest[4];
   std::fill(least, least + 4, values[0]);
   std::fill(greatest, greatest + 4, values[0]);

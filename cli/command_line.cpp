@@ -28,7 +28,99 @@ void PrepareProcess() {
 
 const char* const kVersion = ZARK_VERSION;
 
-std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv) {
+CommandOption& CommandOption::OneOf(const std::vector<std::string>& choices) {
+  m_option->check(CLI::IsMember(choices));
+  return *this;
+}
+
+CommandOption& CommandOption::Within(int least, int greatest) {
+  m_option->check(CLI::Range(least, greatest));
+  return *this;
+}
+
+CommandOption& CommandOption::Within(unsigned least, unsigned greatest) {
+  m_option->check(CLI::Range(least, greatest));
+  return *this;
+}
+
+CommandOption& CommandOption::Within(long least, long greatest) {
+  m_option->check(CLI::Range(least, greatest));
+  return *this;
+}
+
+CommandOption& CommandOption::Within(double least, double greatest) {
+  m_option->check(CLI::Range(least, greatest));
+  return *this;
+}
+
+CommandOption& CommandOption::NotNegative() {
+  m_option->check(CLI::NonNegativeNumber);
+  return *this;
+}
+
+CommandOption& CommandOption::Check(std::function<std::string(const std::string&)> check,
+                                    const std::string& kind) {
+  m_option->check(std::move(check), kind);
+  return *this;
+}
+
+CommandOption& CommandOption::ShowDefault() {
+  m_option->capture_default_str();
+  return *this;
+}
+
+CommandOption& CommandOption::Required() {
+  m_option->required();
+  return *this;
+}
+
+CommandLine::CommandLine(const std::string& description, const std::string& name)
+    : m_app(std::make_unique<CLI::App>(description, name)) {}
+
+CommandLine::~CommandLine() = default;
+
+CommandOption CommandLine::Option(const std::string& names, std::string& value,
+                                  const std::string& description) {
+  return CommandOption(m_app->add_option(names, value, description));
+}
+
+CommandOption CommandLine::Option(const std::string& names, int& value,
+                                  const std::string& description) {
+  return CommandOption(m_app->add_option(names, value, description));
+}
+
+CommandOption CommandLine::Option(const std::string& names, long& value,
+                                  const std::string& description) {
+  return CommandOption(m_app->add_option(names, value, description));
+}
+
+CommandOption CommandLine::Option(const std::string& names, unsigned& value,
+                                  const std::string& description) {
+  return CommandOption(m_app->add_option(names, value, description));
+}
+
+CommandOption CommandLine::Option(const std::string& names, std::uint64_t& value,
+                                  const std::string& description) {
+  return CommandOption(m_app->add_option(names, value, description));
+}
+
+CommandOption CommandLine::Option(const std::string& names, double& value,
+                                  const std::string& description) {
+  return CommandOption(m_app->add_option(names, value, description));
+}
+
+CommandOption CommandLine::Option(const std::string& names, std::vector<std::string>& values,
+                                  const std::string& description) {
+  return CommandOption(m_app->add_option(names, values, description));
+}
+
+CommandOption CommandLine::Flag(const std::string& names, bool& value,
+                                const std::string& description) {
+  return CommandOption(m_app->add_flag(names, value, description));
+}
+
+std::optional<int> CommandLine::Parse(int argc, char** argv) {
+  CLI::App& app = *m_app;
   // A path such as /data/stations is an argument everywhere, never an option.
   app.allow_windows_style_options(false);
   ProgramArguments arguments(argc, argv);
@@ -42,41 +134,42 @@ std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv) {
   return std::nullopt;
 }
 
-CLI::Option* AddOutputOption(CLI::App& app, std::string& output, const std::string& description) {
-  return app.add_option("-o,--output", output, description)->check([](const std::string& text) {
+CommandOption AddOutputOption(CommandLine& line, std::string& output,
+                              const std::string& description) {
+  return line.Option("-o,--output", output, description).Check([](const std::string& text) {
     return text.empty() ? std::string("the path is empty") : std::string();
   });
 }
 
-CLI::Option* AddPathsOption(CLI::App& app, std::vector<std::string>& paths) {
-  return app
-      .add_option("PATH", paths,
-                  "Station file, or directory standing for its files in name order (files that "
-                  "the zark tools wrote there are left out)")
-      ->required();
+CommandOption AddPathsOption(CommandLine& line, std::vector<std::string>& paths) {
+  return line
+      .Option("PATH", paths,
+              "Station file, or directory standing for its files in name order (files that "
+              "the zark tools wrote there are left out)")
+      .Required();
 }
 
-CLI::Option* AddJobsOption(CLI::App& app, unsigned& jobs, const std::string& description) {
+CommandOption AddJobsOption(CommandLine& line, unsigned& jobs, const std::string& description) {
   jobs = std::max(std::thread::hardware_concurrency(), 1u);
-  return app.add_option("-j,--jobs", jobs, description + " (default: the number of cores)")
-      ->check(CLI::Range(1u, 1024u));
+  return line.Option("-j,--jobs", jobs, description + " (default: the number of cores)")
+      .Within(1u, 1024u);
 }
 
-CLI::Option* AddDecimalSeparatorOption(CLI::App& app, std::string& separator,
-                                       const std::string& description) {
-  return app
-      .add_option("--decimal-separator", separator,
-                  description + ": . or , (default: from the regional settings)")
-      ->check(CLI::IsMember({".", ","}));
+CommandOption AddDecimalSeparatorOption(CommandLine& line, std::string& separator,
+                                        const std::string& description) {
+  return line
+      .Option("--decimal-separator", separator,
+              description + ": . or , (default: from the regional settings)")
+      .OneOf({".", ","});
 }
 
 char DecimalSeparator(const std::string& option) {
   return option.empty() ? RegionalDecimalSeparator() : option[0];
 }
 
-CLI::Option* AddDateOption(CLI::App& app, const std::string& name, std::string& text,
-                           std::optional<long>& day, const std::string& description) {
-  return app.add_option(name, text, description)->check([&day](const std::string& value) {
+CommandOption AddDateOption(CommandLine& line, const std::string& name, std::string& text,
+                            std::optional<long>& day, const std::string& description) {
+  return line.Option(name, text, description).Check([&day](const std::string& value) {
     const auto number = IsoDayOfText(value);
     if (!number) return "not a date YYYY-MM-DD: " + value;
     day = *number;
@@ -84,24 +177,24 @@ CLI::Option* AddDateOption(CLI::App& app, const std::string& name, std::string& 
   });
 }
 
-void AddInputOptions(CLI::App& app, InputOptionTexts& texts) {
-  app.add_option("--input-format", texts.format,
-                 "Format of the inputs; auto recognises each file from its first bytes")
-      ->check(CLI::IsMember({"auto", "station", "csv", "rdb", "grdc"}))
-      ->capture_default_str();
-  app.add_option("--columns", texts.columns,
-                 "Delimited tables: column names in place of the usual ones, e.g. "
-                 "date=Datum,q=Abfluss (keys date, q, c, l)");
-  app.add_option("--date-format", texts.dateFormat, "Delimited tables: how dates are written")
-      ->check(CLI::IsMember({"YYYY-MM-DD", "DD.MM.YYYY", "DD-MM-YYYY", "MM/DD/YYYY"}))
-      ->capture_default_str();
-  app.add_option("--missing", texts.missing,
-                 "Delimited tables: values that mark a missing day besides an empty field, NA "
-                 "and NaN, e.g. -999,-1");
-  app.add_option("--station-id", texts.stationId,
-                 "Delimited tables: the station's identifier (default: the file's name)");
-  app.add_option("--station-name", texts.stationName,
-                 "Delimited tables: the station's name (default: the file's name)");
+void AddInputOptions(CommandLine& line, InputOptionTexts& texts) {
+  line.Option("--input-format", texts.format,
+              "Format of the inputs; auto recognises each file from its first bytes")
+      .OneOf({"auto", "station", "csv", "rdb", "grdc"})
+      .ShowDefault();
+  line.Option("--columns", texts.columns,
+              "Delimited tables: column names in place of the usual ones, e.g. "
+              "date=Datum,q=Abfluss (keys date, q, c, l)");
+  line.Option("--date-format", texts.dateFormat, "Delimited tables: how dates are written")
+      .OneOf({"YYYY-MM-DD", "DD.MM.YYYY", "DD-MM-YYYY", "MM/DD/YYYY"})
+      .ShowDefault();
+  line.Option("--missing", texts.missing,
+              "Delimited tables: values that mark a missing day besides an empty field, NA "
+              "and NaN, e.g. -999,-1");
+  line.Option("--station-id", texts.stationId,
+              "Delimited tables: the station's identifier (default: the file's name)");
+  line.Option("--station-name", texts.stationName,
+              "Delimited tables: the station's name (default: the file's name)");
 }
 
 void StderrReport::Warning(const std::string& path, const StationWarning& warning) {
@@ -116,9 +209,8 @@ void StderrReport::LeftOut(const SummaryInput& input, std::string_view kind) {
   if (m_verbose) std::cerr << PathText(input.path) + ": left out: " + std::string(kind) + '\n';
 }
 
-CLI::Option* AddKeepGoingFlag(CLI::App& app, bool& keepGoing) {
-  return app.add_flag("--keep-going", keepGoing,
-                      "Report a failing station file, skip it and go on");
+CommandOption AddKeepGoingFlag(CommandLine& line, bool& keepGoing) {
+  return line.Flag("--keep-going", keepGoing, "Report a failing station file, skip it and go on");
 }
 
 std::optional<std::filesystem::path> ResultPathArgument(const std::string& text) {

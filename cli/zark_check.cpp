@@ -16,13 +16,11 @@
 #include "command_line.h"
 #include "system/path_text.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
 int main(int argc, char** argv) {
   zark::PrepareProcess();
-  CLI::App app{
+  zark::CommandLine line{
       "Checks ZARK sediment station files for what the summary would read silently although it "
       "is most likely wrong, and tells how complete each station's days are; also checks "
       "delimited tables, USGS RDB and GRDC daily files.",
@@ -35,23 +33,23 @@ int main(int argc, char** argv) {
   bool verbose = false;
   unsigned jobs = 1;
   std::vector<std::string> paths;
-  app.add_option("--format", format, "Completeness table as aligned text or as CSV")
-      ->check(CLI::IsMember({"text", "csv"}))
-      ->capture_default_str();
-  zark::AddOutputOption(app, output, "Completeness table file, - for standard output")
-      ->capture_default_str();
-  app.add_flag("--per-year", perYear, "One row per station and calendar year");
-  app.add_flag("--strict", strict, "Exit with status 1 when any warning was given");
-  zark::AddJobsOption(app, jobs, "Station files read at once");
-  zark::AddDecimalSeparatorOption(app, separator,
+  line.Option("--format", format, "Completeness table as aligned text or as CSV")
+      .OneOf({"text", "csv"})
+      .ShowDefault();
+  zark::AddOutputOption(line, output, "Completeness table file, - for standard output")
+      .ShowDefault();
+  line.Flag("--per-year", perYear, "One row per station and calendar year");
+  line.Flag("--strict", strict, "Exit with status 1 when any warning was given");
+  zark::AddJobsOption(line, jobs, "Station files read at once");
+  zark::AddDecimalSeparatorOption(line, separator,
                                   "Decimal separator that the summary reads latitude and "
                                   "longitude with")
-      ->check(CLI::IsMember({".", ","}));
+      .OneOf({".", ","});
   zark::InputOptionTexts inputs;
-  zark::AddInputOptions(app, inputs);
-  app.add_flag("-v,--verbose", verbose, "Print each summary file or table left out of a directory");
-  zark::AddPathsOption(app, paths);
-  if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
+  zark::AddInputOptions(line, inputs);
+  line.Flag("-v,--verbose", verbose, "Print each summary file or table left out of a directory");
+  zark::AddPathsOption(line, paths);
+  if (const auto status = line.Parse(argc, argv)) return *status;
 
   zark::CheckOptions options;
   if (const auto error = zark::ReadInputOptions(inputs, separator, options.records)) {

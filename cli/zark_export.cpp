@@ -12,13 +12,11 @@
 #include "export_run.h"
 #include "system/path_text.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
 int main(int argc, char** argv) {
   zark::PrepareProcess();
-  CLI::App app{
+  zark::CommandLine line{
       "Writes the daily values of ZARK station files (and of CSV, USGS RDB and GRDC "
       "daily files) as one table, a row per station and day: file, station_id, date, "
       "q_m3s, c_mg_l, l_t_d and the source's codes.",
@@ -34,21 +32,19 @@ int main(int argc, char** argv) {
   zark::ExportRunOptions options;
   zark::InputOptionTexts inputs;
   std::vector<std::string> paths;
-  app.add_option("--format", format, "Table format")
-      ->check(CLI::IsMember({"csv"}))
-      ->capture_default_str();
-  zark::AddOutputOption(app, output, "Table file, - for standard output")->capture_default_str();
-  zark::AddDateOption(app, "--from", fromText, options.from, "First day written, YYYY-MM-DD");
-  zark::AddDateOption(app, "--to", toText, options.to, "Last day written, YYYY-MM-DD");
-  zark::AddJobsOption(app, jobs, "Files read at once");
-  zark::AddKeepGoingFlag(app, keepGoing);
-  zark::AddDecimalSeparatorOption(app, separator,
+  line.Option("--format", format, "Table format").OneOf({"csv"}).ShowDefault();
+  zark::AddOutputOption(line, output, "Table file, - for standard output").ShowDefault();
+  zark::AddDateOption(line, "--from", fromText, options.from, "First day written, YYYY-MM-DD");
+  zark::AddDateOption(line, "--to", toText, options.to, "Last day written, YYYY-MM-DD");
+  zark::AddJobsOption(line, jobs, "Files read at once");
+  zark::AddKeepGoingFlag(line, keepGoing);
+  zark::AddDecimalSeparatorOption(line, separator,
                                   "Decimal separator that latitude and longitude are read with, "
                                   "and the values of a table delimited by ; or tabs");
-  zark::AddInputOptions(app, inputs);
-  app.add_flag("-v,--verbose", verbose, "Print each file of ours left out of a directory");
-  zark::AddPathsOption(app, paths);
-  if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
+  zark::AddInputOptions(line, inputs);
+  line.Flag("-v,--verbose", verbose, "Print each file of ours left out of a directory");
+  zark::AddPathsOption(line, paths);
+  if (const auto status = line.Parse(argc, argv)) return *status;
   if (options.from && options.to && *options.from > *options.to) {
     std::cerr << "zark-export: --from " << fromText << " comes after --to " << toText << '\n';
     return zark::kExitUsage;

@@ -14,13 +14,11 @@
 #include "stats_run.h"
 #include "system/path_text.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
 int main(int argc, char** argv) {
   zark::PrepareProcess();
-  CLI::App app{
+  zark::CommandLine line{
       "Flow indices and sediment loads of ZARK sediment station files: flow quantiles, mean "
       "annual minima, baseflow indices, rating-curve loads with bias corrections and their "
       "standard errors, annual loads and yields.",
@@ -38,38 +36,38 @@ int main(int argc, char** argv) {
   std::vector<std::string> paths;
   std::optional<long> from;
   std::optional<long> to;
-  app.add_flag("--per-year", perYear, "One row per station and year");
-  app.add_option("--year-start", options.stats.yearStart,
-                 "Month a year begins with (10 for a US water year); a year is named by the "
-                 "calendar year it ends in")
-      ->check(CLI::Range(1, 12))
-      ->capture_default_str();
-  zark::AddDateOption(app, "--from", fromText, from, "First day of the period, YYYY-MM-DD");
-  zark::AddDateOption(app, "--to", toText, to, "Last day of the period, YYYY-MM-DD");
-  app.add_option("--min-complete", options.stats.minCompletePct,
-                 "Share of a year's days, in percent, with a discharge and a load for the year "
-                 "to be complete")
-      ->check(CLI::Range(0.0, 100.0))
-      ->capture_default_str();
-  app.add_option("--bfi-alpha", options.stats.bfiAlpha,
-                 "Parameter of the Lyne-Hollick baseflow filter")
-      ->check(CLI::Range(0.0, 1.0))
-      ->capture_default_str();
-  app.add_option("--format", format, "Table as aligned text or as CSV")
-      ->check(CLI::IsMember({"text", "csv"}))
-      ->capture_default_str();
-  zark::AddOutputOption(app, output, "Table file, - for standard output")->capture_default_str();
-  zark::AddJobsOption(app, jobs, "Station files read at once");
-  zark::AddKeepGoingFlag(app, keepGoing);
-  zark::AddDecimalSeparatorOption(app, separator,
+  line.Flag("--per-year", perYear, "One row per station and year");
+  line.Option("--year-start", options.stats.yearStart,
+              "Month a year begins with (10 for a US water year); a year is named by the "
+              "calendar year it ends in")
+      .Within(1, 12)
+      .ShowDefault();
+  zark::AddDateOption(line, "--from", fromText, from, "First day of the period, YYYY-MM-DD");
+  zark::AddDateOption(line, "--to", toText, to, "Last day of the period, YYYY-MM-DD");
+  line.Option("--min-complete", options.stats.minCompletePct,
+              "Share of a year's days, in percent, with a discharge and a load for the year "
+              "to be complete")
+      .Within(0.0, 100.0)
+      .ShowDefault();
+  line.Option("--bfi-alpha", options.stats.bfiAlpha,
+              "Parameter of the Lyne-Hollick baseflow filter")
+      .Within(0.0, 1.0)
+      .ShowDefault();
+  line.Option("--format", format, "Table as aligned text or as CSV")
+      .OneOf({"text", "csv"})
+      .ShowDefault();
+  zark::AddOutputOption(line, output, "Table file, - for standard output").ShowDefault();
+  zark::AddJobsOption(line, jobs, "Station files read at once");
+  zark::AddKeepGoingFlag(line, keepGoing);
+  zark::AddDecimalSeparatorOption(line, separator,
                                   "Decimal separator that latitude and longitude are read with, "
                                   "and the values of a table delimited by ; or tabs")
-      ->check(CLI::IsMember({".", ","}));
+      .OneOf({".", ","});
   zark::InputOptionTexts inputs;
-  zark::AddInputOptions(app, inputs);
-  app.add_flag("-v,--verbose", verbose, "Print each file of ours left out of a directory");
-  zark::AddPathsOption(app, paths);
-  if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
+  zark::AddInputOptions(line, inputs);
+  line.Flag("-v,--verbose", verbose, "Print each file of ours left out of a directory");
+  zark::AddPathsOption(line, paths);
+  if (const auto status = line.Parse(argc, argv)) return *status;
   if (from && to && *from > *to) {
     std::cerr << "zark-stats: --from " << fromText << " comes after --to " << toText << '\n';
     return zark::kExitUsage;

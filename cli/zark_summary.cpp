@@ -11,13 +11,11 @@
 #include "command_line.h"
 #include "system/path_text.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
 int main(int argc, char** argv) {
   zark::PrepareProcess();
-  CLI::App app{
+  zark::CommandLine line{
       "Summarises ZARK sediment station files into one semicolon-separated table, "
       "one row per station.",
       "zark-summary"};
@@ -28,21 +26,21 @@ int main(int argc, char** argv) {
   bool verbose = false;
   unsigned jobs = 1;
   std::vector<std::string> paths;
-  zark::AddOutputOption(app, output,
+  zark::AddOutputOption(line, output,
                         "Result file, - for standard output (default: zark.sed, zark.csv or "
                         "zark.geojson in the current directory)");
-  app.add_option("--format", format,
-                 "sed: the semicolon-separated summary file; csv: UTF-8 CSV for pandas, R and "
-                 "spreadsheets; geojson: a point per station for a GIS")
-      ->capture_default_str()
-      ->check(CLI::IsMember({"sed", "csv", "geojson"}));
-  zark::AddDecimalSeparatorOption(app, separator, "Decimal separator of the numbers written");
-  zark::AddKeepGoingFlag(app, keepGoing);
-  zark::AddJobsOption(app, jobs, "Station files read at once");
-  app.add_flag("-v,--verbose", verbose,
-               "Print each station file as it is read, and each summary file left out");
-  zark::AddPathsOption(app, paths);
-  if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
+  line.Option("--format", format,
+              "sed: the semicolon-separated summary file; csv: UTF-8 CSV for pandas, R and "
+              "spreadsheets; geojson: a point per station for a GIS")
+      .ShowDefault()
+      .OneOf({"sed", "csv", "geojson"});
+  zark::AddDecimalSeparatorOption(line, separator, "Decimal separator of the numbers written");
+  zark::AddKeepGoingFlag(line, keepGoing);
+  zark::AddJobsOption(line, jobs, "Station files read at once");
+  line.Flag("-v,--verbose", verbose,
+            "Print each station file as it is read, and each summary file left out");
+  zark::AddPathsOption(line, paths);
+  if (const auto status = line.Parse(argc, argv)) return *status;
 
   zark::SummaryOptions options;
   options.format = format == "csv"       ? zark::SummaryFormat::kCsv

@@ -24,7 +24,6 @@
 #include "svg_picture.h"
 #include "system/path_text.h"
 
-#include <CLI/CLI.hpp>
 #include <QGuiApplication>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -105,7 +104,7 @@ Drawn Draw(const zark::SummaryInput& input, QSize size, PictureFormat format,
 
 int main(int argc, char** argv) {
   zark::PrepareProcess();
-  CLI::App app{
+  zark::CommandLine line{
       "Draws a picture of each ZARK sediment station file (or delimited table, USGS RDB or GRDC "
       "daily file): daily hydrograph, flow-duration curve, sediment rating curve, completeness "
       "by year and annual load.",
@@ -116,23 +115,21 @@ int main(int argc, char** argv) {
   bool keepGoing = false;
   unsigned jobs = 1;
   std::vector<std::string> paths;
-  zark::AddOutputOption(app, output,
+  zark::AddOutputOption(line, output,
                         "Directory for the pictures, made when it does not exist (default: the "
                         "current directory)");
   // SVG needs Qt Svg, which not every build has (the static Qt of the Windows build lacks it).
   if (CanWriteSvg()) {
-    app.add_option("--format", format, "png or svg")
-        ->capture_default_str()
-        ->check(CLI::IsMember({"png", "svg"}));
+    line.Option("--format", format, "png or svg").ShowDefault().OneOf({"png", "svg"});
   } else {
-    app.add_option("--format", format, "png (this build writes no SVG: it has no Qt Svg)")
-        ->capture_default_str()
-        ->check(CLI::IsMember({"png"}));
+    line.Option("--format", format, "png (this build writes no SVG: it has no Qt Svg)")
+        .ShowDefault()
+        .OneOf({"png"});
   }
-  app.add_option("--size", sizeText, "Picture size in pixels, WIDTHxHEIGHT")
-      ->capture_default_str()
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
+  line.Option("--size", sizeText, "Picture size in pixels, WIDTHxHEIGHT")
+      .ShowDefault()
+      .Check(
+          [](const std::string& text) -> std::string {
             const auto size = SizeFromText(text);
             if (!size || size->width() < kMinimumWidth || size->height() < kMinimumHeight ||
                 size->width() > kMaximumSide || size->height() > kMaximumSide) {
@@ -142,18 +139,18 @@ int main(int argc, char** argv) {
             }
             return {};
           },
-          "WxH"));
+          "WxH");
   std::string separator;
   zark::AddDecimalSeparatorOption(
-      app, separator,
+      line, separator,
       "Decimal separator of the latitudes and longitudes in the station files: . or , "
       "(default: the regional settings')");
-  zark::AddKeepGoingFlag(app, keepGoing);
-  zark::AddJobsOption(app, jobs, "Pictures drawn at once");
+  zark::AddKeepGoingFlag(line, keepGoing);
+  zark::AddJobsOption(line, jobs, "Pictures drawn at once");
   zark::InputOptionTexts inputTexts;
-  zark::AddInputOptions(app, inputTexts);
-  zark::AddPathsOption(app, paths);
-  if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
+  zark::AddInputOptions(line, inputTexts);
+  zark::AddPathsOption(line, paths);
+  if (const auto status = line.Parse(argc, argv)) return *status;
   zark::RecordOptions records;
   if (const auto error = zark::ReadInputOptions(inputTexts, separator, records)) {
     std::cerr << "zark-plot: " << *error << '\n';

@@ -23,8 +23,6 @@
 #include "result_file.h"
 #include "system/path_text.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -177,7 +175,8 @@ void WriteStation(const std::filesystem::path& path, int index, int years, doubl
 
 int main(int argc, char** argv) {
   zark::PrepareProcess();
-  CLI::App app{"Writes synthetic ZARK station files (made-up data).", "zark-make-stations"};
+  zark::CommandLine line{"Writes synthetic ZARK station files (made-up data).",
+                         "zark-make-stations"};
   std::string output;
   int stations = 3;
   int minYears = 10;
@@ -190,30 +189,28 @@ int main(int argc, char** argv) {
   // Bounds that keep every year of a file below the largest year a station file may hold.
   constexpr int kMostYears = 1000;
   constexpr long kMostWorstOrderLines = 10'000'000;
-  zark::AddOutputOption(app, output, "Directory for the files")->required();
-  app.add_option("-n,--stations", stations, "Number of stations")
-      ->capture_default_str()
-      ->check(CLI::Range(0, 1'000'000));
-  app.add_option("--min-years", minYears, "Fewest years of a station")
-      ->capture_default_str()
-      ->check(CLI::Range(0, kMostYears));
-  app.add_option("--max-years", maxYears, "Most years of a station")
-      ->capture_default_str()
-      ->check(CLI::Range(0, kMostYears));
-  app.add_option("--missing", missingPercent, "Percent of days without concentration and load")
-      ->capture_default_str()
-      ->check(CLI::Range(0.0, 100.0));
-  app.add_flag("--short-numbers", shortNumbers,
-               "Write values as real records do: about three significant digits, 0 to 3 "
-               "decimals, no trailing zeros (default: fixed decimals)");
-  app.add_option("--seed", seed, "Seed of the random generator")->capture_default_str();
-  app.add_option("--broken-every", brokenEvery, "Make every K-th file unreadable (0: none)")
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--worst-order", worstOrderLines,
-                 "Give each station this many days, valued 1 to LINES in a partition sort's "
-                 "worst order")
-      ->check(CLI::Range(0L, kMostWorstOrderLines));
-  if (const auto status = zark::ParseArguments(app, argc, argv)) return *status;
+  zark::AddOutputOption(line, output, "Directory for the files").Required();
+  line.Option("-n,--stations", stations, "Number of stations").ShowDefault().Within(0, 1'000'000);
+  line.Option("--min-years", minYears, "Fewest years of a station")
+      .ShowDefault()
+      .Within(0, kMostYears);
+  line.Option("--max-years", maxYears, "Most years of a station")
+      .ShowDefault()
+      .Within(0, kMostYears);
+  line.Option("--missing", missingPercent, "Percent of days without concentration and load")
+      .ShowDefault()
+      .Within(0.0, 100.0);
+  line.Flag("--short-numbers", shortNumbers,
+            "Write values as real records do: about three significant digits, 0 to 3 "
+            "decimals, no trailing zeros (default: fixed decimals)");
+  line.Option("--seed", seed, "Seed of the random generator").ShowDefault();
+  line.Option("--broken-every", brokenEvery, "Make every K-th file unreadable (0: none)")
+      .NotNegative();
+  line.Option("--worst-order", worstOrderLines,
+              "Give each station this many days, valued 1 to LINES in a partition sort's "
+              "worst order")
+      .Within(0L, kMostWorstOrderLines);
+  if (const auto status = line.Parse(argc, argv)) return *status;
   if (minYears > maxYears) {
     std::cerr << "--min-years is above --max-years\nRun with --help for more information.\n";
     return zark::kExitUsage;

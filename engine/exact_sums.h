@@ -12,10 +12,10 @@ namespace zark {
 
 /// a + b as the rounded sum and its exact error, without a branch on which term is larger
 /// (Knuth's TwoSum: a branch that follows the signs of the terms is often guessed wrong). For
-/// doubles, and for vectors of them element by element. Always inlined: a vector of four
-/// doubles cannot be passed to a function without AVX.
+/// doubles, and for vectors of them element by element. Always inlined, and the terms taken by
+/// reference: a vector of four doubles is passed to a function by value only with AVX.
 template <typename T>
-[[gnu::always_inline]] inline std::pair<T, T> TwoSum(T a, T b) {
+[[gnu::always_inline]] inline std::pair<T, T> TwoSum(const T& a, const T& b) {
   const T sum = a + b;
   const T bPart = sum - a;
   const T aPart = sum - bPart;

@@ -8,6 +8,7 @@
 #include "series_statistics.h"
 #include "station_file.h"
 #include "test_support.h"
+#include "tool_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // zark-make-stations as a user runs it: what it writes, and how it fails.
 
 #include "test_support.h"
+#include "tool_paths.h"
 
 #include <gtest/gtest.h>
 

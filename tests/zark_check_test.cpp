@@ -3,6 +3,7 @@
 
 #include "calculation_run.h"
 #include "check_text.h"
+#include "tool_paths.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>

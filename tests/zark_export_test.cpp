@@ -2,6 +2,7 @@
 // zark-export as a user runs it, on one station written in each of the four formats; and
 // zark-stats and zark-check on the same files.
 
+#include "tool_paths.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>

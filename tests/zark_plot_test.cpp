@@ -2,6 +2,7 @@
 // zark-plot as a user runs it: the real binary, the pictures it writes, stderr and exit status.
 
 #include "calculation_run.h"
+#include "tool_paths.h"
 #include "tool_run.h"
 
 #include <QImage>

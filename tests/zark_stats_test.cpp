@@ -2,6 +2,7 @@
 // zark-stats as a user runs it: the real binary, its table, stderr and exit status.
 
 #include "check_text.h"
+#include "tool_paths.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // zark-summary as a user runs it: the real binary, its result file, stderr and exit status.
 
 #include "calculation_run.h"
+#include "tool_paths.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>

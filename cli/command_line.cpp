@@ -33,25 +33,15 @@ CommandOption& CommandOption::OneOf(const std::vector<std::string>& choices) {
   return *this;
 }
 
-CommandOption& CommandOption::Within(int least, int greatest) {
+template <typename Number>
+CommandOption& CommandOption::Within(Number least, Number greatest) {
   m_option->check(CLI::Range(least, greatest));
   return *this;
 }
-
-CommandOption& CommandOption::Within(unsigned least, unsigned greatest) {
-  m_option->check(CLI::Range(least, greatest));
-  return *this;
-}
-
-CommandOption& CommandOption::Within(long least, long greatest) {
-  m_option->check(CLI::Range(least, greatest));
-  return *this;
-}
-
-CommandOption& CommandOption::Within(double least, double greatest) {
-  m_option->check(CLI::Range(least, greatest));
-  return *this;
-}
+template CommandOption& CommandOption::Within(int, int);
+template CommandOption& CommandOption::Within(unsigned, unsigned);
+template CommandOption& CommandOption::Within(long, long);
+template CommandOption& CommandOption::Within(double, double);
 
 CommandOption& CommandOption::NotNegative() {
   m_option->check(CLI::NonNegativeNumber);
@@ -79,40 +69,19 @@ CommandLine::CommandLine(const std::string& description, const std::string& name
 
 CommandLine::~CommandLine() = default;
 
-CommandOption CommandLine::Option(const std::string& names, std::string& value,
+template <typename Value>
+CommandOption CommandLine::Option(const std::string& names, Value& value,
                                   const std::string& description) {
   return CommandOption(m_app->add_option(names, value, description));
 }
-
-CommandOption CommandLine::Option(const std::string& names, int& value,
-                                  const std::string& description) {
-  return CommandOption(m_app->add_option(names, value, description));
-}
-
-CommandOption CommandLine::Option(const std::string& names, long& value,
-                                  const std::string& description) {
-  return CommandOption(m_app->add_option(names, value, description));
-}
-
-CommandOption CommandLine::Option(const std::string& names, unsigned& value,
-                                  const std::string& description) {
-  return CommandOption(m_app->add_option(names, value, description));
-}
-
-CommandOption CommandLine::Option(const std::string& names, std::uint64_t& value,
-                                  const std::string& description) {
-  return CommandOption(m_app->add_option(names, value, description));
-}
-
-CommandOption CommandLine::Option(const std::string& names, double& value,
-                                  const std::string& description) {
-  return CommandOption(m_app->add_option(names, value, description));
-}
-
-CommandOption CommandLine::Option(const std::string& names, std::vector<std::string>& values,
-                                  const std::string& description) {
-  return CommandOption(m_app->add_option(names, values, description));
-}
+template CommandOption CommandLine::Option(const std::string&, std::string&, const std::string&);
+template CommandOption CommandLine::Option(const std::string&, int&, const std::string&);
+template CommandOption CommandLine::Option(const std::string&, long&, const std::string&);
+template CommandOption CommandLine::Option(const std::string&, unsigned&, const std::string&);
+template CommandOption CommandLine::Option(const std::string&, std::uint64_t&, const std::string&);
+template CommandOption CommandLine::Option(const std::string&, double&, const std::string&);
+template CommandOption CommandLine::Option(const std::string&, std::vector<std::string>&,
+                                           const std::string&);
 
 CommandOption CommandLine::Flag(const std::string& names, bool& value,
                                 const std::string& description) {

@@ -42,11 +42,9 @@ public:
 
   /// The value must be one of `choices`.
   CommandOption& OneOf(const std::vector<std::string>& choices);
-  /// The value must lie from `least` to `greatest`.
-  CommandOption& Within(int least, int greatest);
-  CommandOption& Within(unsigned least, unsigned greatest);
-  CommandOption& Within(long least, long greatest);
-  CommandOption& Within(double least, double greatest);
+  /// The value must lie from `least` to `greatest` (int, unsigned, long or double).
+  template <typename Number>
+  CommandOption& Within(Number least, Number greatest);
   CommandOption& NotNegative();
   /// `check` gives the reason a value is refused, or an empty text; `kind` names the value in
   /// --help.
@@ -70,16 +68,10 @@ public:
   CommandLine(const CommandLine&) = delete;
   CommandLine& operator=(const CommandLine&) = delete;
 
-  CommandOption Option(const std::string& names, std::string& value,
-                       const std::string& description);
-  CommandOption Option(const std::string& names, int& value, const std::string& description);
-  CommandOption Option(const std::string& names, long& value, const std::string& description);
-  CommandOption Option(const std::string& names, unsigned& value, const std::string& description);
-  CommandOption Option(const std::string& names, std::uint64_t& value,
-                       const std::string& description);
-  CommandOption Option(const std::string& names, double& value, const std::string& description);
-  CommandOption Option(const std::string& names, std::vector<std::string>& values,
-                       const std::string& description);
+  /// An option whose value is a std::string, int, long, unsigned, std::uint64_t or double, or
+  /// a list of texts.
+  template <typename Value>
+  CommandOption Option(const std::string& names, Value& value, const std::string& description);
   CommandOption Flag(const std::string& names, bool& value, const std::string& description);
 
   /// Parses the arguments, as UTF-8 on every system (program_arguments.h), with a --version

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace zark {
@@ -155,77 +156,137 @@ private:
   double m_sxx;
 };
 
-/// Adds the terms w d^r φ_j(u) of the days `near` to `moments` (rows of `stride`, of which the
-/// first `cols` are used), each moment its days' terms in day order. The days are taken four at
-/// a time: each day's terms φ_j are a chain of products, and four chains side by side keep the
-/// processor busy; the moments are added a vector at a time.
+#if defined(__GNUC__)
+/// Four doubles, one operation for the four (two or one where the processor has no wider).
+using Four = detail::DoubleVector<4>::Type;
+/// The same at the address of any double.
+typedef double UnalignedFour __attribute__((vector_size(32), aligned(8), may_alias));
+#else
+/// Four doubles with the operations that the moments use, element by element.
+struct Four {
+  double v[4];
+  double& operator[](std::size_t i) { return v[i]; }
+  double operator[](std::size_t i) const { return v[i]; }
+  friend Four operator*(Four a, Four b) {
+    for (std::size_t i = 0; i < 4; ++i) a.v[i] *= b.v[i];
+    return a;
+  }
+  friend Four operator*(double a, Four b) { return Four{a, a, a, a} * b; }
+  friend Four operator*(Four a, double b) { return a * Four{b, b, b, b}; }
+  Four& operator+=(Four b) {
+    for (std::size_t i = 0; i < 4; ++i) v[i] += b.v[i];
+    return *this;
+  }
+};
+#endif
+
+/// Four doubles from `at` into v, and from v to `at`. (Vectors are taken and given by
+/// reference: one is passed in registers only with AVX.)
+ZARK_INLINE_ALWAYS void Load(const double* at, Four& v) {
+#if defined(__GNUC__)
+  v = *reinterpret_cast<const UnalignedFour*>(at);
+#else
+  std::memcpy(&v, at, sizeof v);
+#endif
+}
+ZARK_INLINE_ALWAYS void Store(double* at, const Four& v) {
+#if defined(__GNUC__)
+  *reinterpret_cast<UnalignedFour*>(at) = v;
+#else
+  std::memcpy(at, &v, sizeof v);
+#endif
+}
+
+/// The four vectors as columns: element i of result[g] is element g of v[i].
+ZARK_INLINE_ALWAYS void Transpose(const Four* v, Four* result) {
+#if defined(__GNUC__)
+  const Four t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 2, 6);
+  const Four t1 = __builtin_shufflevector(v[0], v[1], 1, 5, 3, 7);
+  const Four t2 = __builtin_shufflevector(v[2], v[3], 0, 4, 2, 6);
+  const Four t3 = __builtin_shufflevector(v[2], v[3], 1, 5, 3, 7);
+  result[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  result[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  result[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  result[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+#else
+  for (std::size_t g = 0; g < 4; ++g) {
+    for (std::size_t i = 0; i < 4; ++i) result[g][i] = v[i][g];
+  }
+#endif
+}
+
+/// Adds the terms w d^r φ_j(u) of the days `near` to `moments` (rows of `stride`, a multiple
+/// of four, of which the first `cols` are used), each moment its days' terms in day order.
+/// The days are taken eight at a time, two vectors of four: a day's terms φ_j are a chain of
+/// products, and the eight chains are two chains of vector products side by side. The terms
+/// are then turned to vectors of four terms of one day, and the moments get them a vector at a
+/// time in day order, each vector of moments loaded and stored once for the eight days.
 ZARK_ALSO_FOR_X86_64_V3 void AddMoments(std::span<const std::size_t> near, const double* w,
                                         const double* d, const double* u, std::size_t rows,
                                         std::size_t cols, std::size_t stride, double* moments) {
+  constexpr std::size_t kFour = 4;
+  constexpr std::size_t kDays = 2 * kFour;
   // 1 / j for the terms φ_j = φ_{j−1} · u / j: a product where a quotient would wait for the
   // divider.
-  std::vector<double> inverses(stride, 1.0);
+  std::vector<double> inverses(cols, 1.0);
   for (std::size_t j = 1; j < cols; ++j) inverses[j] = 1 / static_cast<double>(j);
-  constexpr std::size_t kDaysInStep = 4;
-  std::vector<double> phi(kDaysInStep * stride, 0.0);
-  std::vector<double> quotients(kDaysInStep * stride, 0.0);
-  std::vector<double> powers(kDaysInStep * rows);
-  for (std::size_t first = 0; first < near.size(); first += kDaysInStep) {
-    const std::size_t group = std::min(kDaysInStep, near.size() - first);
-    const double* const __restrict inverse = inverses.data();
-    double next[kDaysInStep] = {1, 1, 1, 1};
-    for (std::size_t g = 0; g < group; ++g) {
-      // The factors u / j side by side (a vector of them at once).
-      double* const __restrict quotient = &quotients[g * stride];
-      const double ui = u[near[first + g]];
-      for (std::size_t k = 0; k < stride; ++k) quotient[k] = ui * inverse[k];
-      next[g] = std::exp(-ui);
-      phi[g * stride] = 1;
-    }
-    // Their running products, the group's days in step.
-    for (std::size_t k = 1; k < cols; ++k) {
-      for (std::size_t g = 0; g < kDaysInStep; ++g) {
-        next[g] *= quotients[g * stride + k];
-        phi[g * stride + k] = next[g];
-      }
-    }
-    // The powers w d^r, the group's days in step.
-    double power[kDaysInStep] = {0, 0, 0, 0};
-    double base[kDaysInStep] = {0, 0, 0, 0};
-    for (std::size_t g = 0; g < group; ++g) {
-      power[g] = w[near[first + g]];
-      base[g] = d[near[first + g]];
+  // The days' values in order, up to a whole step: the days after the last have no
+  // weight and no terms, and add only zeros. The factors e^{−u} one call after another (a call
+  // among the vector operations would keep them out of registers).
+  const std::size_t count = (near.size() + kDays - 1) / kDays * kDays;
+  std::vector<double> us(count, 0.0), decays(count, 0.0), ws(count, 0.0), ds(count, 0.0);
+  for (std::size_t i = 0; i < near.size(); ++i) {
+    us[i] = u[near[i]];
+    ws[i] = w[near[i]];
+    ds[i] = d[near[i]];
+  }
+  for (std::size_t i = 0; i < near.size(); ++i) decays[i] = std::exp(-us[i]);
+  // φ_j of the days of a step, vector 2j + h for the four days of half h (0 beyond the terms
+  // used), and their powers w d^r the same way. Kept as doubles: a vector type's alignment
+  // differs between the forms of this function.
+  std::vector<double> terms(kDays * stride, 0.0);
+  std::vector<double> powers(kDays * rows);
+  const Four ones{1, 1, 1, 1};
+  Store(&terms[0], ones);
+  Store(&terms[kFour], ones);
+  for (std::size_t first = 0; first < count; first += kDays) {
+    Four u0, u1, next0, next1, power0, power1, base0, base1;
+    Load(&us[first], u0);
+    Load(&us[first + kFour], u1);
+    Load(&decays[first], next0);
+    Load(&decays[first + kFour], next1);
+    Load(&ws[first], power0);
+    Load(&ws[first + kFour], power1);
+    Load(&ds[first], base0);
+    Load(&ds[first + kFour], base1);
+    for (std::size_t j = 1; j < cols; ++j) {
+      next0 = next0 * (u0 * inverses[j]);
+      next1 = next1 * (u1 * inverses[j]);
+      Store(&terms[kDays * j], next0);
+      Store(&terms[kDays * j + kFour], next1);
     }
     for (std::size_t r = 0; r < rows; ++r) {
-      for (std::size_t g = 0; g < kDaysInStep; ++g) {
-        powers[g * rows + r] = power[g];
-        power[g] *= base[g];
-      }
+      Store(&powers[kDays * r], power0);
+      Store(&powers[kDays * r + kFour], power1);
+      power0 = power0 * base0;
+      power1 = power1 * base1;
     }
-    // Each moment gets its days' terms in day order, a vector of moments at a time, loaded
-    // and stored once for the group.
-    for (std::size_t r = 0; r < rows; ++r) {
-      double* const __restrict row = &moments[r * stride];
-      if (group == kDaysInStep) {
-        const double* const __restrict t0 = &phi[0];
-        const double* const __restrict t1 = &phi[stride];
-        const double* const __restrict t2 = &phi[2 * stride];
-        const double* const __restrict t3 = &phi[3 * stride];
-        const double p0 = powers[r], p1 = powers[rows + r], p2 = powers[2 * rows + r],
-                     p3 = powers[3 * rows + r];
-        for (std::size_t k = 0; k < stride; ++k) {
-          double sum = row[k];
-          sum += p0 * t0[k];
-          sum += p1 * t1[k];
-          sum += p2 * t2[k];
-          sum += p3 * t3[k];
-          row[k] = sum;
-        }
-      } else {
-        for (std::size_t g = 0; g < group; ++g) {
-          const double* const __restrict terms = &phi[g * stride];
-          for (std::size_t k = 0; k < stride; ++k) row[k] += powers[g * rows + r] * terms[k];
-        }
+    // Each block of four moments of a row, the eight days' terms in day order.
+    for (std::size_t b = 0; b < stride / kFour; ++b) {
+      Four t[kDays];
+      for (std::size_t h = 0; h < 2; ++h) {
+        const double* const from = &terms[kDays * kFour * b + kFour * h];
+        Four block[kFour];
+        for (std::size_t i = 0; i < kFour; ++i) Load(from + kDays * i, block[i]);
+        Transpose(block, &t[kFour * h]);
+      }
+      for (std::size_t r = 0; r < rows; ++r) {
+        double* const at = &moments[r * stride + kFour * b];
+        const double* const p = &powers[kDays * r];
+        Four sum;
+        Load(at, sum);
+        for (std::size_t g = 0; g < kDays; ++g) sum += p[g] * t[g];
+        Store(at, sum);
       }
     }
   }

@@ -469,9 +469,10 @@ ZARK_ALSO_FOR_X86_64_V3 std::vector<DayLoads> EstimateLoads(const RatingModel& m
         curves.empty() ? std::exp(model.b0 + model.b1 * (lnQ[i] - model.centre)) : curves[i];
     loads[i] = {0, 0, curve * model.smearing, curve, beta[i]};
   }
-  // Each day's series by Horner's rule, sixteen days in step: a day's rule is a chain of
-  // dependent steps, and sixteen chains side by side (four vectors) keep the processor busy.
-  constexpr std::size_t kDaysInStep = 16;
+  // Each day's series by Horner's rule, 32 days in step: a day's rule is a chain of dependent
+  // steps (a product, then a sum), and 32 chains side by side (eight vectors of four) keep
+  // both of the processor's units busy where sixteen left them waiting half the time.
+  constexpr std::size_t kDaysInStep = 32;
   for (int a = 0; a < 2; ++a) {
     const std::vector<double>& c = coefficients[a];
     const bool settles = static_cast<int>(c.size()) < kMostTerms;

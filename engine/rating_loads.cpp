@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace zark {
@@ -234,13 +235,18 @@ ZARK_ALSO_FOR_X86_64_V3 void AddMoments(std::span<const std::size_t> near, const
   // weight and no terms, and add only zeros. The factors e^{−u} one call after another (a call
   // among the vector operations would keep them out of registers).
   const std::size_t count = (near.size() + kDays - 1) / kDays * kDays;
-  std::vector<double> us(count, 0.0), decays(count, 0.0), ws(count, 0.0), ds(count, 0.0);
+  // (Not set at first: each is written once.)
+  const auto us = std::make_unique_for_overwrite<double[]>(count);
+  const auto decays = std::make_unique_for_overwrite<double[]>(count);
+  const auto ws = std::make_unique_for_overwrite<double[]>(count);
+  const auto ds = std::make_unique_for_overwrite<double[]>(count);
   for (std::size_t i = 0; i < near.size(); ++i) {
     us[i] = u[near[i]];
     ws[i] = w[near[i]];
     ds[i] = d[near[i]];
   }
   for (std::size_t i = 0; i < near.size(); ++i) decays[i] = std::exp(-us[i]);
+  for (std::size_t i = near.size(); i < count; ++i) us[i] = decays[i] = ws[i] = ds[i] = 0;
   // φ_j of the days of a step, vector 2j + h for the four days of half h (0 beyond the terms
   // used), and their powers w d^r the same way. Kept as doubles: a vector type's alignment
   // differs between the forms of this function.
@@ -528,9 +534,10 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
   const double n = static_cast<double>(model.n);
   const double root = std::sqrt(model.sxx);
 
-  std::vector<double> w(count);
-  std::vector<double> d(count);
-  std::vector<double> u(count);
+  // (Not set at first: each is written once.)
+  const auto w = std::make_unique_for_overwrite<double[]>(count);
+  const auto d = std::make_unique_for_overwrite<double[]>(count);
+  const auto u = std::make_unique_for_overwrite<double[]>(count);
   // Days far beyond the calibration, where σβ is well below zero, would make the moments sums
   // of large terms of both signs; their covariances are summed pair by pair instead.
   std::vector<std::size_t> far;
@@ -607,7 +614,7 @@ std::vector<std::optional<double>> MeanLoadErrors(const RatingModel& model,
     }
     near.push_back(i);
   }
-  AddMoments(near, w.data(), d.data(), u.data(), rows, cols, stride, moments.data());
+  AddMoments(near, w.get(), d.get(), u.get(), rows, cols, stride, moments.data());
   // The moments again without the padding.
   for (std::size_t r = 0; r < rows; ++r) {
     std::copy_n(&moments[r * stride], cols, &moments[r * cols]);

@@ -328,6 +328,7 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
   double firstC = 0;
   // Where each calibration day stands among the days with q > 0 (whose curves are asked for).
   std::vector<std::size_t> positions;
+  positions.reserve(q.size());
   for (std::size_t k = 0, position = 0; k < q.size() && k < c.size(); ++k) {
     if (!(q[k] > 0)) continue;
     ++position;
@@ -384,6 +385,7 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
   std::vector<double> calibrationCurves(lnQ.size());
   if (curves) {
     curves->clear();
+    curves->reserve(q.size());
     for (std::size_t k = 0; k < q.size(); ++k) {
       if (q[k] > 0) curves->push_back(exponent(lnQOfDays[k]));
     }

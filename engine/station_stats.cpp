@@ -43,6 +43,7 @@ long FirstDayOfYear(long year, int yearStart) {
 
 std::vector<double> ValidValues(std::span<const double> values) {
   std::vector<double> valid;
+  valid.reserve(values.size());
   for (double value : values) {
     if (!std::isnan(value)) valid.push_back(value);
   }
@@ -97,6 +98,7 @@ ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& re
   // Loads. The estimation days and their logarithms, which the fit shares.
   std::vector<double> lnQOfDays(days, kNoValue);
   std::vector<double> lnQ;
+  lnQ.reserve(days);
   double lowQ = HUGE_VAL;
   double highQ = -HUGE_VAL;
   for (std::size_t k = 0; k < days; ++k) {
@@ -154,6 +156,7 @@ ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& re
   // The filled loads of the estimation days, and their sums (the observed, filled and
   // estimated loads; a day without one adds 0), taken in the pass over the years.
   std::vector<double> loads;
+  loads.reserve(days);
   CompensatedSums<3> stationSums;
   long observedDays = 0;
 

@@ -218,10 +218,50 @@ std::uint32_t StationRecord::CodesIndex(std::string_view q, std::string_view c,
   return found->second;
 }
 
+namespace {
+
+/// The series of the common record, in one pass: each line names the day after the line before,
+/// and no line has codes. False (and `series` as it was) for any other record.
+bool ConsecutiveDays(const StationRecord& record, std::optional<long> from, std::optional<long> to,
+                     DailySeries& series) {
+  const std::vector<SeriesLine>& lines = record.lines;
+  if (lines.empty() || lines.front().day == kNoCalendarDay || record.codes.size() > 1) {
+    return false;
+  }
+  const long first = lines.front().day;
+  const long last = first + static_cast<long>(lines.size()) - 1;
+  // The lines from `from` to `to`.
+  const long begin = std::max(first, from.value_or(first));
+  const long end = std::min(last, to.value_or(last));
+  const std::size_t days = begin <= end ? static_cast<std::size_t>(end - begin + 1) : 0;
+  std::vector<double> q(days), c(days), l(days);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const SeriesLine& line = lines[k];
+    const long day = first + static_cast<long>(k);
+    if (line.day != day) return false;
+    if (day < begin || day > end) continue;
+    const auto at = static_cast<std::size_t>(day - begin);
+    q[at] = line.q;
+    c[at] = line.c;
+    l[at] = line.l;
+  }
+  if (days > 0) {
+    series.firstDay = begin;
+    series.q = std::move(q);
+    series.c = std::move(c);
+    series.l = std::move(l);
+  }
+  series.codes = record.codes;
+  return true;
+}
+
+}  // namespace
+
 DailySeries MakeDailySeries(const StationRecord& record, std::optional<long> from,
                             std::optional<long> to) {
   DailySeries series;
   series.header = record.header;
+  if (ConsecutiveDays(record, from, to, series)) return series;
   const auto kept = [&](const SeriesLine& line) {
     return line.day != kNoCalendarDay && (!from || line.day >= *from) && (!to || line.day <= *to);
   };

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 (posix thread model). Libraries
 # and headers are looked up for the target only: in the compiler's own tree and in
-# ZARK_WINDOWS_DEPS, where tools/build-windows puts GoogleTest and CLI11, never in the host's
+# ZARK_WINDOWS_DEPS, where tools/build-windows puts CLI11 and Qt, never in the host's
 # /usr/include or /usr/lib.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

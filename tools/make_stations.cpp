@@ -136,10 +136,16 @@ void WriteStation(const std::filesystem::path& path, int index, int years, doubl
   if (worstOrderLines > 0) {
     const std::vector<long> order = MiddlePivotKiller(worstOrderLines);
     text.reserve(text.size() + order.size() * 32);
+    // Millions of lines: each is appended in place, with no string of its own.
+    const std::string idText = std::to_string(id);
+    char year[24];
+    char value[24];
     for (std::size_t day = 0; day < order.size(); ++day) {
-      const std::string value = std::to_string(order[day]);
-      text += std::to_string(id) + " " + std::to_string(firstYear + static_cast<long>(day) / 365) +
-              " 1 1 " + value + " 1 0 " + value + " \r\n";
+      char* yearEnd =
+          std::to_chars(year, year + sizeof year, firstYear + static_cast<long>(day) / 365).ptr;
+      char* valueEnd = std::to_chars(value, value + sizeof value, order[day]).ptr;
+      text.append(idText).append(" ").append(year, yearEnd).append(" 1 1 ");
+      text.append(value, valueEnd).append(" 1 0 ").append(value, valueEnd).append(" \r\n");
     }
     WriteWhole(path, text);
     return;

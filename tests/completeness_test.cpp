@@ -23,7 +23,8 @@ struct Day {
   float l;
 };
 
-constexpr float M = MissingValue;
+/// A missing value, as the tables below write it.
+constexpr float X = MissingValue;
 
 /// A year's row as {year, days in the period, days with Q, with C, with L}.
 struct YearRow {
@@ -36,10 +37,10 @@ struct YearRow {
 };
 
 std::vector<YearRow> Completeness(const std::vector<Day>& days) {
-  std::vector<DatedLine> lines;
+  std::vector<zark::DatedLine> lines;
   for (const Day& day : days) {
     const auto values = static_cast<std::uint8_t>(
-        (day.q != M ? kValidQ : 0) | (day.c != M ? kValidC : 0) | (day.l != M ? kValidL : 0));
+        (day.q != X ? kValidQ : 0) | (day.c != X ? kValidC : 0) | (day.l != X ? kValidL : 0));
     lines.push_back({static_cast<std::int32_t>(
                          DayNumber(static_cast<int>(day.date.year()),
                                    static_cast<int>(static_cast<unsigned>(day.date.month())),
@@ -71,15 +72,15 @@ void PrintTo(const YearRow& y, std::ostream* out) {
 TEST(MeasureCompleteness, CountsValidDaysAgainstEachYearsPartOfThePeriod) {
   const auto leapYear = EveryDay(sys_days(2000y / 1 / 1), sys_days(2000y / 12 / 31), 1, 2, 3);
   auto acrossNewYear = EveryDay(sys_days(1999y / 12 / 30), sys_days(2000y / 1 / 2), 1, 2, 3);
-  acrossNewYear[1].c = M;  // 1999-12-31 without concentration
-  acrossNewYear[2].q = M;  // 2000-01-01 without discharge and load
-  acrossNewYear[2].l = M;
+  acrossNewYear[1].c = X;  // 1999-12-31 without concentration
+  acrossNewYear[2].q = X;  // 2000-01-01 without discharge and load
+  acrossNewYear[2].l = X;
   // A day that no line names is missing; so is a day whose line holds only missing markers.
   std::vector<Day> gap = {
-      {2001y / 3 / 1, 1, 1, 1}, {2001y / 3 / 2, M, M, M}, {2001y / 3 / 5, 1, 1, 1}};
+      {2001y / 3 / 1, 1, 1, 1}, {2001y / 3 / 2, X, X, X}, {2001y / 3 / 5, 1, 1, 1}};
   // Out of order and a date written twice: once, valid where any of its lines is.
   std::vector<Day> twice = {
-      {2003y / 1 / 2, 1, M, 1}, {2003y / 1 / 1, 1, 1, 1}, {2003y / 1 / 2, M, 1, M}};
+      {2003y / 1 / 2, 1, X, 1}, {2003y / 1 / 1, 1, 1, 1}, {2003y / 1 / 2, X, 1, X}};
   // A year inside the period with no line at all.
   std::vector<Day> emptyYear = {{2004y / 12 / 31, 1, 1, 1}, {2006y / 1 / 1, 1, 1, 1}};
 

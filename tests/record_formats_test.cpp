@@ -170,7 +170,8 @@ TEST(GrdcRecord, HeaderCalculatedOrOriginalAndFlags) {
 }
 
 /// The warnings of a file's checks, one "LINE: message [kind]" each, for every record.
-std::vector<std::string> WarningsOf(std::string_view bytes, const RecordOptions& options = {}) {
+std::vector<std::string> RecordWarningsOf(std::string_view bytes,
+                                          const RecordOptions& options = {}) {
   std::vector<std::string> shown;
   for (const StationCheck& check : CheckFileRecords(bytes, "f", options)) {
     for (const StationWarning& warning : check.warnings) {
@@ -197,7 +198,7 @@ TEST(RecordChecks, RdbCodesInPlaceOfValuesAndTheSharesOfQualifiers) {
                           "USGS\t1\t2001-01-05\tEqp\t\t10\tA\t3.5\tA:e\n"
                           "USGS\t1\t2001-01-06\t100\tP\t10\tA\t3.5\tA:e\n"
                           "USGS\t1\t2001-01-06\t-5\tA\t\t\t\t\n";
-  EXPECT_EQ(WarningsOf(rdb),
+  EXPECT_EQ(RecordWarningsOf(rdb),
             (std::vector<std::string>{
                 "4: Q is Ice in place of a value on 2 days, lines 4 to 5 [value-code]",
                 "4: Q provisional (P) on 2 of 4 days (50.0 %) [qualifier]",
@@ -225,14 +226,14 @@ TEST(RecordChecks, GrdcFlagsAndCsvValuesBelowZero) {
       "2001-09-28;--:--;  10.000;  -999.000;  99\n"
       "2001-09-29;--:--;  -2.000;  -999.000;  0\n"
       "2001-09-30;--:--;  11.000;  -999.000;  99\n";
-  EXPECT_EQ(WarningsOf(grdc),
+  EXPECT_EQ(RecordWarningsOf(grdc),
             (std::vector<std::string>{
                 "4: Q flagged 99 (usage not recommended) on 2 days, lines 4 to 6 [flag]",
                 "5: Q is below zero, taken as missing [negative]",
             }));
   // A load within 5 % plus the rounding of the values as written is no warning.
-  EXPECT_EQ(WarningsOf("date,q,c,l\n2001-01-01,1.5,20,2.59\n2001-01-02,1.5,20,3.1\n"
-                       "2001-01-03,-1,,\n"),
+  EXPECT_EQ(RecordWarningsOf("date,q,c,l\n2001-01-01,1.5,20,2.59\n2001-01-02,1.5,20,3.1\n"
+                             "2001-01-03,-1,,\n"),
             (std::vector<std::string>{
                 "3: load 3.1 t/d differs from Q x C x 0.0864 = 2.592 by more than 5 % beyond "
                 "rounding [load]",
@@ -244,8 +245,9 @@ TEST(RecordChecks, AFileOfNoKnownFormatSaysSoAndABrokenStationFileWhy) {
   const RecordOptions options;
   const std::string header(9 * 30, ' ');
   const std::string nineLines = "a\nb\nc\nd\ne\nf\ng\nh\ni\n";
-  for (const std::string& bytes : {std::string("too short\n"), std::string("name,value\nx,1\n"),
-                                   nineLines + "02.10.2001;0,75;NA;-999\n",
+  for (const std::string& bytes :
+       {std::string("too short\n"), std::string("name,value\nx,1\n"),
+        nineLines + "02.10.2001;0,75;NA;-999\n",
         nineLines + "and so the tenth line of a text has words in it\n"}) {
     EXPECT_EQ(ReasonOf([&] { ParseRecords(bytes, "f", options); }),
               "no station file, CSV, RDB or GRDC header")

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -192,9 +193,13 @@ std::vector<std::vector<double>> MovingMeans(std::span<const double> values,
   // Running sums as unevaluated pairs (sum, error), formed exactly with TwoSum, so that a
   // window's sum is the difference of two of them to nearly twice double precision. Missing
   // days add nothing: no window that holds one is formed. Every length shares them.
-  std::vector<double> sums(days + 1, 0.0);
-  std::vector<double> errors(days + 1, 0.0);
-  std::vector<std::uint32_t> missingUpTo(days + 1, 0);
+  // Each entry after the first is written once, from the one before.
+  const auto sums = std::make_unique_for_overwrite<double[]>(days + 1);
+  const auto errors = std::make_unique_for_overwrite<double[]>(days + 1);
+  const auto missingUpTo = std::make_unique_for_overwrite<std::uint32_t[]>(days + 1);
+  sums[0] = 0;
+  errors[0] = 0;
+  missingUpTo[0] = 0;
   for (std::size_t k = 0; k < days; ++k) {
     const bool missing = std::isnan(values[k]);
     const double value = missing ? 0 : values[k];
@@ -208,7 +213,7 @@ std::vector<std::vector<double>> MovingMeans(std::span<const double> values,
     const auto before = static_cast<std::size_t>((n - 1) / 2);
     std::vector<double>& means = all.emplace_back(days, std::nan(""));
     if (days >= static_cast<std::size_t>(n)) {
-      WindowMeans(sums.data(), errors.data(), missingUpTo.data(), days + 1 - n,
+      WindowMeans(sums.get(), errors.get(), missingUpTo.get(), days + 1 - n,
                   static_cast<std::size_t>(n), means.data() + before);
     }
   }

@@ -318,7 +318,6 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
                                                                   std::span<const double> lnQOfDays,
                                                                   std::vector<double>* curves) {
   std::vector<double> lnQ;
-  std::vector<double> lnL;
   std::vector<double> loads;
   lnQ.reserve(q.size());
   loads.reserve(q.size());
@@ -344,13 +343,14 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
     loads.push_back(kTonnesPerDay * q[k] * c[k]);
   }
   if (lnQ.size() < 3 || !varies) return std::nullopt;
+  // The day arrays below are each written once, entry by entry, before they are read.
+  const auto lnL = std::make_unique_for_overwrite<double[]>(loads.size());
   // The logarithms in a loop of their own, one call after another.
-  lnL.resize(loads.size());
   for (std::size_t i = 0; i < loads.size(); ++i) lnL[i] = std::log(loads[i]);
   // ln C up to a constant (which the centred sums take out): ln L − ln Q, without a third
   // logarithm a day. It is off ln C by a few units of the last place of ln L, which only R²
   // of ln C on ln Q takes, and that only for a C that varies.
-  std::vector<double> lnC(lnQ.size());
+  const auto lnC = std::make_unique_for_overwrite<double[]>(lnQ.size());
   for (std::size_t i = 0; i < lnQ.size(); ++i) lnC[i] = lnL[i] - lnQ[i];
 
   RatingModel model;
@@ -382,7 +382,7 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
   // call after another, all before the sums that take them (a call in their loop would keep
   // the sums out of registers).
   const auto exponent = [&](double y) { return model.b0 + model.b1 * (y - model.centre); };
-  std::vector<double> calibrationCurves(lnQ.size());
+  const auto calibrationCurves = std::make_unique_for_overwrite<double[]>(lnQ.size());
   if (curves) {
     curves->clear();
     curves->reserve(q.size());
@@ -393,7 +393,8 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
     for (std::size_t i = 0; i < lnQ.size(); ++i) calibrationCurves[i] = (*curves)[positions[i]];
   } else {
     for (std::size_t i = 0; i < lnQ.size(); ++i) calibrationCurves[i] = exponent(lnQ[i]);
-    for (double& x : calibrationCurves) x = std::exp(x);
+    for (std::size_t i = 0; i < lnQ.size(); ++i)
+      calibrationCurves[i] = std::exp(calibrationCurves[i]);
   }
   // The squared residuals, and Duan's smearing sum: exp(residual) = L / curve.
   CompensatedSums<2> residuals;
@@ -448,7 +449,7 @@ ZARK_ALSO_FOR_X86_64_V3 std::vector<DayLoads> EstimateLoads(const RatingModel& m
                                                             std::span<const double> lnQ,
                                                             std::span<const double> curves) {
   const double alphas[] = {MvueAlpha(model), AmleAlpha(model)};
-  std::vector<double> beta(lnQ.size());
+  const auto beta = std::make_unique_for_overwrite<double[]>(lnQ.size());
   double largest = 0;
   const LeverageOf leverage(model);
   for (std::size_t i = 0; i < lnQ.size(); ++i) {

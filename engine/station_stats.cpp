@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace zark {
@@ -96,7 +97,9 @@ ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& re
   stats.bfiLh = Finite(BaseflowIndexLh(series.q, options.bfiAlpha));
 
   // Loads. The estimation days and their logarithms, which the fit shares.
-  std::vector<double> lnQOfDays(days, kNoValue);
+  // Day arrays written once, every entry, before they are read.
+  const auto lnQOfDays = std::make_unique_for_overwrite<double[]>(days);
+  const auto mvue = std::make_unique_for_overwrite<double[]>(days);
   std::vector<double> lnQ;
   lnQ.reserve(days);
   double lowQ = HUGE_VAL;
@@ -112,11 +115,11 @@ ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& re
   // The logarithms in a loop of their own, one call after another.
   for (double& x : lnQ) x = std::log(x);
   for (std::size_t k = 0, i = 0; k < days; ++k) {
-    if (series.q[k] > 0) lnQOfDays[k] = lnQ[i++];
+    lnQOfDays[k] = series.q[k] > 0 ? lnQ[i++] : kNoValue;
   }
   std::vector<double> curves;
-  stats.rating = FitRatingModel(series.q, series.c, lnQOfDays, &curves);
-  std::vector<double> mvue(days, kNoValue);
+  stats.rating = FitRatingModel(series.q, series.c, std::span(lnQOfDays.get(), days), &curves);
+  if (!stats.rating || lnQ.empty()) std::fill_n(mvue.get(), days, kNoValue);
   if (stats.rating && !lnQ.empty()) {
     const std::vector<DayLoads> estimates = EstimateLoads(*stats.rating, lnQ, curves);
     CompensatedSums<3> sums;  // of the MVUE, AMLE and Duan estimates
@@ -125,7 +128,10 @@ ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& re
     std::array<CompensatedSum, kClasses> classes;
     for (std::size_t k = 0, i = 0; k < days; ++k) {
       const double q = series.q[k];
-      if (!(q > 0)) continue;
+      if (!(q > 0)) {
+        mvue[k] = kNoValue;
+        continue;
+      }
       const DayLoads& day = estimates[i++];
       mvue[k] = day.mvue;
       sums.Add({day.mvue, day.amle, day.duan});

@@ -43,11 +43,14 @@ long FirstDayOfYear(long year, int yearStart) {
 }
 
 std::vector<double> ValidValues(std::span<const double> values) {
-  std::vector<double> valid;
-  valid.reserve(values.size());
+  // Written by index, then cut: no growth check a value.
+  std::vector<double> valid(values.size());
+  std::size_t count = 0;
   for (double value : values) {
-    if (!std::isnan(value)) valid.push_back(value);
+    valid[count] = value;
+    count += !std::isnan(value);
   }
+  valid.resize(count);
   return valid;
 }
 
@@ -100,18 +103,21 @@ ZARK_ALSO_FOR_X86_64_V3 StationStats ComputeStationStats(const StationRecord& re
   // Day arrays written once, every entry, before they are read.
   const auto lnQOfDays = std::make_unique_for_overwrite<double[]>(days);
   const auto mvue = std::make_unique_for_overwrite<double[]>(days);
-  std::vector<double> lnQ;
-  lnQ.reserve(days);
+  // Written by index, then cut to the days taken: the least and greatest flow then stay in
+  // registers (a vector's growth, a call, would keep them in memory).
+  std::vector<double> lnQ(days);
+  std::size_t flowing = 0;
   double lowQ = HUGE_VAL;
   double highQ = -HUGE_VAL;
   for (std::size_t k = 0; k < days; ++k) {
     const double q = series.q[k];
     if (!(q > 0)) continue;
-    lnQ.push_back(q);
+    lnQ[flowing++] = q;
     lowQ = std::min(lowQ, q);
     highQ = std::max(highQ, q);
     stats.ratingDays += series.c[k] > 0;
   }
+  lnQ.resize(flowing);
   // The logarithms in a loop of their own, one call after another.
   for (double& x : lnQ) x = std::log(x);
   for (std::size_t k = 0, i = 0; k < days; ++k) {

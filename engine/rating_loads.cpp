@@ -317,55 +317,56 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
                                                                   std::span<const double> c,
                                                                   std::span<const double> lnQOfDays,
                                                                   std::vector<double>* curves) {
-  std::vector<double> lnQ;
-  std::vector<double> loads;
-  lnQ.reserve(q.size());
-  loads.reserve(q.size());
+  // The calibration days' arrays, here and below, are written once, entry by entry, before
+  // they are read; `count` days are taken.
+  const std::size_t most = std::min(q.size(), c.size());
+  const auto lnQ = std::make_unique_for_overwrite<double[]>(most);
+  const auto loads = std::make_unique_for_overwrite<double[]>(most);
+  // Where each calibration day stands among the days with q > 0 (whose curves are asked for).
+  const auto positions = std::make_unique_for_overwrite<std::size_t[]>(most);
+  std::size_t count = 0;
   bool varies = false;
   bool concentrationVaries = false;
   double firstQ = 0;
   double firstC = 0;
-  // Where each calibration day stands among the days with q > 0 (whose curves are asked for).
-  std::vector<std::size_t> positions;
-  positions.reserve(q.size());
-  for (std::size_t k = 0, position = 0; k < q.size() && k < c.size(); ++k) {
+  for (std::size_t k = 0, position = 0; k < most; ++k) {
     if (!(q[k] > 0)) continue;
     ++position;
     if (!(c[k] > 0)) continue;
-    positions.push_back(position - 1);
-    if (lnQ.empty()) {
+    positions[count] = position - 1;
+    if (count == 0) {
       firstQ = q[k];
       firstC = c[k];
     }
     varies = varies || q[k] != firstQ;
     concentrationVaries = concentrationVaries || c[k] != firstC;
-    lnQ.push_back(lnQOfDays.empty() ? std::log(q[k]) : lnQOfDays[k]);
-    loads.push_back(kTonnesPerDay * q[k] * c[k]);
+    lnQ[count] = lnQOfDays.empty() ? std::log(q[k]) : lnQOfDays[k];
+    loads[count] = kTonnesPerDay * q[k] * c[k];
+    ++count;
   }
-  if (lnQ.size() < 3 || !varies) return std::nullopt;
-  // The day arrays below are each written once, entry by entry, before they are read.
-  const auto lnL = std::make_unique_for_overwrite<double[]>(loads.size());
+  if (count < 3 || !varies) return std::nullopt;
+  const auto lnL = std::make_unique_for_overwrite<double[]>(count);
   // The logarithms in a loop of their own, one call after another.
-  for (std::size_t i = 0; i < loads.size(); ++i) lnL[i] = std::log(loads[i]);
+  for (std::size_t i = 0; i < count; ++i) lnL[i] = std::log(loads[i]);
   // ln C up to a constant (which the centred sums take out): ln L − ln Q, without a third
   // logarithm a day. It is off ln C by a few units of the last place of ln L, which only R²
   // of ln C on ln Q takes, and that only for a C that varies.
-  const auto lnC = std::make_unique_for_overwrite<double[]>(lnQ.size());
-  for (std::size_t i = 0; i < lnQ.size(); ++i) lnC[i] = lnL[i] - lnQ[i];
+  const auto lnC = std::make_unique_for_overwrite<double[]>(count);
+  for (std::size_t i = 0; i < count; ++i) lnC[i] = lnL[i] - lnQ[i];
 
   RatingModel model;
-  model.n = static_cast<long>(lnQ.size());
+  model.n = static_cast<long>(count);
   const double n = static_cast<double>(model.n);
   // The three means in one pass, as CompensatedMean forms each.
   CompensatedSums<3> sums;
-  for (std::size_t i = 0; i < lnQ.size(); ++i) sums.Add({lnQ[i], lnL[i], lnC[i]});
+  for (std::size_t i = 0; i < count; ++i) sums.Add({lnQ[i], lnL[i], lnC[i]});
   const double meanY = sums[0].DividedBy(n);
   const double meanZ = sums[1].DividedBy(n);
   const double meanW = sums[2].DividedBy(n);
   if (!std::isfinite(meanY) || !std::isfinite(meanZ) || !std::isfinite(meanW)) return std::nullopt;
   // Syy, Syyy, Syz, Sww and Syw.
   CompensatedSums<5> moments;
-  for (std::size_t i = 0; i < lnQ.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const double dy = lnQ[i] - meanY;
     const double dw = lnC[i] - meanW;
     moments.Add({dy * dy, dy * dy * dy, dy * (lnL[i] - meanZ), dw * dw, dy * dw});
@@ -382,25 +383,29 @@ ZARK_ALSO_FOR_X86_64_V3 std::optional<RatingModel> FitRatingModel(std::span<cons
   // call after another, all before the sums that take them (a call in their loop would keep
   // the sums out of registers).
   const auto exponent = [&](double y) { return model.b0 + model.b1 * (y - model.centre); };
-  const auto calibrationCurves = std::make_unique_for_overwrite<double[]>(lnQ.size());
+  const auto calibrationCurves = std::make_unique_for_overwrite<double[]>(count);
   if (curves) {
-    curves->clear();
-    curves->reserve(q.size());
+    // Written by index, then cut to the days with q > 0.
+    curves->resize(q.size());
+    std::size_t flowing = 0;
     for (std::size_t k = 0; k < q.size(); ++k) {
-      if (q[k] > 0) curves->push_back(exponent(lnQOfDays[k]));
+      if (q[k] > 0) (*curves)[flowing++] = exponent(lnQOfDays[k]);
     }
+    curves->resize(flowing);
     for (double& x : *curves) x = std::exp(x);
-    for (std::size_t i = 0; i < lnQ.size(); ++i) calibrationCurves[i] = (*curves)[positions[i]];
+    for (std::size_t i = 0; i < count; ++i) calibrationCurves[i] = (*curves)[positions[i]];
   } else {
-    for (std::size_t i = 0; i < lnQ.size(); ++i) calibrationCurves[i] = exponent(lnQ[i]);
-    for (std::size_t i = 0; i < lnQ.size(); ++i)
-      calibrationCurves[i] = std::exp(calibrationCurves[i]);
+    for (std::size_t i = 0; i < count; ++i) calibrationCurves[i] = exponent(lnQ[i]);
+    for (std::size_t i = 0; i < count; ++i) calibrationCurves[i] = std::exp(calibrationCurves[i]);
   }
-  // The squared residuals, and Duan's smearing sum: exp(residual) = L / curve.
+  // The squared residuals, and Duan's smearing sum: exp(residual) = L / curve, the quotients
+  // in a loop of their own (a vector of them at a time, not one a day among the sums).
+  const auto smearings = std::make_unique_for_overwrite<double[]>(count);
+  for (std::size_t i = 0; i < count; ++i) smearings[i] = loads[i] / calibrationCurves[i];
   CompensatedSums<2> residuals;
-  for (std::size_t i = 0; i < lnQ.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const double residual = (lnL[i] - meanZ) - model.b1 * (lnQ[i] - meanY);
-    residuals.Add({residual * residual, loads[i] / calibrationCurves[i]});
+    residuals.Add({residual * residual, smearings[i]});
   }
   model.s2 = residuals[0].value() / (n - 2);
   model.smearing = residuals[1].DividedBy(n);

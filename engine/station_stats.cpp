@@ -43,7 +43,7 @@ long FirstDayOfYear(long year, int yearStart) {
 }
 
 std::vector<double> ValidValues(std::span<const double> values) {
-  // Written by index, then cut: no growth check a value.
+  // Written by index, then cut: no check for room at each value.
   std::vector<double> valid(values.size());
   std::size_t count = 0;
   for (double value : values) {
